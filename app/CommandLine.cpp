@@ -1,0 +1,100 @@
+// app/CommandLine.cpp: command-line parsing.
+#include "CommandLine.h"
+
+#include <charconv>
+#include <limits>
+
+const char* const kUsage =
+    "usage: spritzel [--headless] [--seed N] [--data-dir DIR] [--script FILE|-]\n"
+    "                [--screenshot FILE --frames N] [--scene N] [--help]\n"
+    "\n"
+    "  (no options)          open the game in a window; without a display, run the main menu headless\n"
+    "  --headless            run without a window (no display or GPU needed)\n"
+    "  --script FILE|-       with --headless: drive the game from a scenario script (- reads stdin)\n"
+    "  --seed N              seed of all randomness (default: taken from the clock and logged)\n"
+    "  --data-dir DIR        where saved progress lives (default: $SPRITZEL_DATA_DIR, else\n"
+    "                        $XDG_DATA_HOME/spritzel, else ~/.local/share/spritzel)\n"
+    "  --screenshot FILE     render --frames N frames in a window, save them as a PNG and exit\n"
+    "  --frames N            frames to run (screenshot, or a headless run without a script; default 600)\n"
+    "  --scene N             open scene N instead of the main menu\n"
+    "  --help                show this text\n";
+
+namespace {
+template <class T>
+bool ParseNumber(const std::string& text, T& value) {
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    return result.ec == std::errc() && result.ptr == end;
+}
+}  // namespace
+
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
+    CommandLine options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const auto value = [&](const char* what) -> const std::string* {
+            if (i + 1 >= args.size()) {
+                error = arg + " needs " + what;
+                return nullptr;
+            }
+            return &args[++i];
+        };
+        if (arg == "--headless") {
+            options.headless = true;
+        } else if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--seed") {
+            const std::string* text = value("a number");
+            uint64_t seed = 0;
+            if (!text) {
+                return std::nullopt;
+            }
+            if (!ParseNumber(*text, seed)) {
+                error = "--seed needs a whole number, got \"" + *text + "\"";
+                return std::nullopt;
+            }
+            options.seed = seed;
+        } else if (arg == "--data-dir") {
+            const std::string* text = value("a directory");
+            if (!text) {
+                return std::nullopt;
+            }
+            options.dataDir = *text;
+        } else if (arg == "--script") {
+            const std::string* text = value("a file or -");
+            if (!text) {
+                return std::nullopt;
+            }
+            options.script = *text;
+        } else if (arg == "--screenshot") {
+            const std::string* text = value("a file");
+            if (!text) {
+                return std::nullopt;
+            }
+            options.screenshot = *text;
+        } else if (arg == "--frames" || arg == "--scene") {
+            const std::string* text = value("a number");
+            int number = 0;
+            if (!text) {
+                return std::nullopt;
+            }
+            if (!ParseNumber(*text, number) || number < 0) {
+                error = arg + " needs a whole number of 0 or more, got \"" + *text + "\"";
+                return std::nullopt;
+            }
+            (arg == "--frames" ? options.frames : options.scene) = number;
+        } else {
+            error = "unknown option \"" + arg + "\"";
+            return std::nullopt;
+        }
+    }
+    if (options.script && !options.headless) {
+        error = "--script runs headless: add --headless";
+        return std::nullopt;
+    }
+    if (options.screenshot && options.headless) {
+        error = "--screenshot needs a window: drop --headless";
+        return std::nullopt;
+    }
+    return options;
+}

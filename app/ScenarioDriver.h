@@ -1,0 +1,53 @@
+// app/ScenarioDriver.h: the scenario driver: the one way tests, QA and tools drive the real game.
+//
+// A script is read line by line and each line runs before the next is read (so stdin can be a live
+// conversation). Commands:
+//
+//   pref int KEY VALUE | pref string KEY TEXT... | pref delete KEY
+//   load N                 load scene N (and run the frame that loads it)
+//   wait SECONDS           advance round(SECONDS × 60) frames of 1/60 s (ends even at timeScale 0)
+//   frames N               advance N frames
+//   press NAME             click the active, interactable button whose object is named NAME
+//   stick H V              hold the joystick at H, V (−1..1)
+//   place TARGET X Y Z     teleport: TARGET is an object name, #tag, player, or bot:I (slot I)
+//   state                  print one JSON line (StateReport)
+//   quit
+//
+// Blank lines and lines starting with '#' are skipped. A bad line prints {"error": "...", "line": N}
+// and ends the run with status 2; a script that ends without quit ends with status 0.
+#pragma once
+
+#include "Game.h"
+#include "StateReport.h"
+
+#include <istream>
+#include <ostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+class ScenarioDriver {
+public:
+    static constexpr int kBadLineStatus = 2;
+
+    ScenarioDriver(Game& game, std::ostream& out);
+
+    // Runs the script to its end or to quit; returns the process status.
+    int Run(std::istream& script);
+
+private:
+    // Runs one line; returns an error message for a bad line, and sets mQuit on quit.
+    std::optional<std::string> Execute(const std::string& line);
+    std::optional<std::string> Pref(const std::vector<std::string>& words, const std::string& line);
+    std::optional<std::string> Load(const std::vector<std::string>& words);
+    std::optional<std::string> Advance(int frames);
+    std::optional<std::string> Press(const std::vector<std::string>& words, const std::string& line);
+    std::optional<std::string> Stick(const std::vector<std::string>& words);
+    std::optional<std::string> Place(const std::vector<std::string>& words);
+    engine::GameObject* FindTarget(const std::string& target);
+
+    Game& mGame;
+    std::ostream& mOut;
+    StateReport mReport;
+    bool mQuit = false;
+};

@@ -1,0 +1,163 @@
+// app/StateReport.cpp: building the state report from the scene through the published fields.
+#include "StateReport.h"
+
+#include "JsonFieldWriter.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
+
+#include <algorithm>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Captures one integer field from a component's published list.
+class IntFieldProbe final : public engine::FieldWriter {
+public:
+    explicit IntFieldProbe(std::string_view field) : mField(field) {}
+    void WriteBool(std::string_view, bool) override {}
+    void WriteInt(std::string_view name, int64_t value) override {
+        if (mDepth == 0 && name == mField) {
+            mFound = true;
+            mValue = value;
+        }
+    }
+    void WriteFloat(std::string_view, double) override {}
+    void WriteString(std::string_view, std::string_view) override {}
+    void WriteVector(std::string_view, const float*, int) override {}
+    void WriteNull(std::string_view) override {}
+    void BeginList(std::string_view) override { ++mDepth; }
+    void EndList() override { --mDepth; }
+
+    bool mFound = false;
+    int64_t mValue = 0;
+
+private:
+    std::string_view mField;
+    int mDepth = 0;
+};
+
+Json Vector(const glm::vec3& v) { return Json::array({ReadableNumber(v.x), ReadableNumber(v.y), ReadableNumber(v.z)}); }
+
+Json Fighter(const engine::GameObject& object) {
+    Json fighter = Json::object();
+    fighter["name"] = object.name;
+    fighter["tag"] = object.tag;
+    fighter["active"] = object.activeInHierarchy();
+    fighter["position"] = Vector(object.transform().position());
+    Json components = ComponentFields(object);
+    // The physics body publishes these; a fighter without one reports zero motion and no mass.
+    const Json* body = components.contains("Rigidbody") ? &components["Rigidbody"] : nullptr;
+    fighter["velocity"] = body && body->contains("velocity") ? (*body)["velocity"] : Vector(glm::vec3(0.0f));
+    fighter["localScale"] = Vector(object.transform().localScale());
+    fighter["mass"] = body && body->contains("mass") ? (*body)["mass"] : Json(nullptr);
+    fighter["components"] = std::move(components);
+    return fighter;
+}
+
+Json Prefs() {
+    Json prefs = Json::object();
+    if (!engine::PlayerPrefs::HasStore()) {
+        return prefs;
+    }
+    for (const auto& [key, value] : engine::PlayerPrefs::Store().values()) {
+        if (const auto* number = std::get_if<int32_t>(&value)) {
+            prefs[key] = *number;
+        } else {
+            prefs[key] = std::get<std::string>(value);
+        }
+    }
+    return prefs;
+}
+
+}  // namespace
+
+Json ComponentFields(const engine::GameObject& object) {
+    Json components = Json::object();
+    for (const auto& component : object.components()) {
+        if (!component->IsAlive()) {
+            continue;
+        }
+        Json fields = Json::object();
+        JsonFieldWriter writer(fields);
+        component->Fields(writer);
+        components[std::string(component->TypeName())] = std::move(fields);
+    }
+    return components;
+}
+
+bool FindIntField(const engine::GameObject& object, std::string_view field, int64_t& value) {
+    for (const auto& component : object.components()) {
+        IntFieldProbe probe(field);
+        component->Fields(probe);
+        if (probe.mFound) {
+            value = probe.mValue;
+            return true;
+        }
+    }
+    return false;
+}
+
+StateReport::StateReport(engine::SceneRuntime& runtime)
+    : mRuntime(runtime)
+    , mListener(engine::Log::AddListener([this](std::string_view line) { mLog.emplace_back(line); })) {}
+
+StateReport::~StateReport() { engine::Log::RemoveListener(mListener); }
+
+Json StateReport::Take() {
+    const engine::Scene& scene = mRuntime.scene;
+    Json state = Json::object();
+    state["scene"] = mRuntime.activeSceneIndex();
+    state["frame"] = mRuntime.time.frameCount();
+    state["time"] = ReadableNumber(mRuntime.time.timeAsDouble());
+    state["timeScale"] = ReadableNumber(mRuntime.time.timeScale());
+    state["prefs"] = Prefs();
+
+    const engine::GameObject* manager = nullptr;
+    const engine::GameObject* player = nullptr;
+    std::vector<std::pair<int64_t, const engine::GameObject*>> bots;
+    scene.ForEachObject([&](const engine::GameObject& object) {
+        if (!manager && object.tag == "manager") {
+            manager = &object;
+        } else if (!player && object.tag == "player") {
+            player = &object;
+        } else if (object.tag == "bot0" && object.isLive()) {
+            int64_t slot = -1;
+            FindIntField(object, "BotID", slot);
+            bots.emplace_back(slot, &object);
+        }
+    });
+
+    Json match = nullptr;
+    if (manager) {
+        match = Json::object();
+        const Json components = ComponentFields(*manager);
+        for (const auto& [type, fields] : components.items()) {
+            match.update(fields);
+        }
+    }
+    state["match"] = std::move(match);
+    state["player"] = player ? Fighter(*player) : Json(nullptr);
+
+    std::stable_sort(bots.begin(), bots.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    Json botList = Json::array();
+    for (const auto& [slot, bot] : bots) {
+        Json entry = Json::object();
+        entry["slot"] = slot;
+        entry.update(Fighter(*bot));
+        botList.push_back(std::move(entry));
+    }
+    state["bots"] = std::move(botList);
+
+    Json ui = Json::object();
+    ui["panels"] = Json::object();
+    ui["texts"] = Json::object();
+    ui["buttons"] = Json::object();
+    ui["images"] = Json::object();
+    state["ui"] = std::move(ui);
+    state["pools"] = Json::object();
+
+    state["log"] = mLog;
+    mLog.clear();
+    return state;
+}

@@ -1,0 +1,36 @@
+// app/StateReport.h: the game's state as one JSON object, for the scenario driver and smoke runs.
+//
+// Keys, in order: "scene", "frame", "time" (scaled game time), "timeScale", "prefs" (every key, typed),
+// "match" (the published fields of the components on the object tagged "manager", or null),
+// "player" (the object tagged "player", or null), "bots" (every object tagged "bot0", by slot), "ui",
+// "pools", "log" (lines written since the previous report). Fighters carry "name", "tag", "active",
+// "position", "velocity", "localScale", "mass" and "components" {type name: published fields}.
+#pragma once
+
+#include "engine/scene_runtime.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+class StateReport {
+public:
+    explicit StateReport(engine::SceneRuntime& runtime);
+    ~StateReport();
+    StateReport(const StateReport&) = delete;
+    StateReport& operator=(const StateReport&) = delete;
+
+    // The report; the log lines reported are taken out of the buffer.
+    nlohmann::ordered_json Take();
+
+private:
+    engine::SceneRuntime& mRuntime;
+    std::vector<std::string> mLog;
+    int mListener;
+};
+
+// Published fields of one object's components, merged: {type name: {field: value}}.
+nlohmann::ordered_json ComponentFields(const engine::GameObject& object);
+// The value of an integer field a component publishes under `field`, if any component of the object does.
+bool FindIntField(const engine::GameObject& object, std::string_view field, int64_t& value);

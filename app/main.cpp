@@ -1,0 +1,73 @@
+// app/main.cpp: the spritzel program: a window run, a headless run, or the scenario driver.
+#include "CommandLine.h"
+#include "Game.h"
+#include "ScenarioDriver.h"
+#include "StateReport.h"
+#include "content/Scenes.h"
+#include "engine/log.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+
+namespace {
+
+constexpr int kDefaultHeadlessFrames = 600;
+
+bool HasDisplay() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+int RunScript(Game& game, const std::string& script) {
+    ScenarioDriver driver(game, std::cout);
+    if (script == "-") {
+        return driver.Run(std::cin);
+    }
+    std::ifstream file(script);
+    if (!file) {
+        std::cerr << "spritzel: cannot open script " << script << "\n";
+        return ScenarioDriver::kBadLineStatus;
+    }
+    return driver.Run(file);
+}
+
+// Runs the opening scene for a number of frames and prints the final state: a smoke test of the whole
+// program where there is no display.
+int RunHeadless(Game& game, int frames) {
+    StateReport report(game.runtime());
+    for (int i = 0; i < frames && !game.runtime().quitRequested(); ++i) {
+        game.Frame(Game::kHeadlessFrameSeconds);
+    }
+    std::cout << report.Take().dump() << std::endl;
+    return EXIT_SUCCESS;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    const auto options = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!options) {
+        std::cerr << "spritzel: " << error << "\n\n" << kUsage;
+        return EXIT_FAILURE;
+    }
+    if (options->help) {
+        std::cout << kUsage;
+        return EXIT_SUCCESS;
+    }
+    Game game(*options, options->scene.value_or(content::kMainMenuScene));
+    if (options->script) {
+        return RunScript(game, *options->script);
+    }
+    if (options->screenshot) {
+        std::cerr << "spritzel: screenshots need the window backend, which this build does not have\n";
+        return EXIT_FAILURE;
+    }
+    if (!options->headless) {
+        engine::Log::Write(HasDisplay() ? "window backend not in this build: running headless"
+                                        : "no display: running the main menu headless");
+    }
+    return RunHeadless(game, options->frames.value_or(kDefaultHeadlessFrames));
+}

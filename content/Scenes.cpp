@@ -1,0 +1,17 @@
+// content/Scenes.cpp: the scene registry.
+#include "content/Scenes.h"
+
+namespace content {
+
+namespace {
+// The main menu until the menu screens exist: its camera and the menu root.
+bool BuildMainMenu(engine::Scene& scene) {
+    scene.CreateObject("Main Camera").tag = "MainCamera";
+    scene.CreateObject("MainMenu").tag = "menu";
+    return true;
+}
+}  // namespace
+
+void RegisterScenes(engine::SceneRuntime& runtime) { runtime.RegisterScene(kMainMenuScene, "MainMenu", BuildMainMenu); }
+
+}  // namespace content

@@ -1,0 +1,25 @@
+// engine/object.cpp: object identity and the anchors behind Ref.
+#include "engine/object.h"
+
+namespace engine {
+
+namespace {
+uint64_t gNextInstanceId = 1;
+}
+
+void detail::ReleaseAnchor(Anchor* anchor) {
+    if (--anchor->refs == 0) {
+        delete anchor;
+    }
+}
+
+Object::Object() : mAnchor(new detail::Anchor{this, 1}), mInstanceId(gNextInstanceId++) {}
+
+Object::~Object() {
+    mAnchor->object = nullptr;
+    detail::ReleaseAnchor(mAnchor);
+}
+
+void Object::Kill() { mAnchor->object = nullptr; }
+
+}  // namespace engine

@@ -1,0 +1,120 @@
+// engine/scene_runtime.cpp: one frame, in the order components rely on, and scene loading.
+#include "engine/scene_runtime.h"
+
+#include "engine/log.h"
+#include "engine/prefs.h"
+
+#include <algorithm>
+
+namespace engine {
+
+SceneRuntime::SceneRuntime(uint64_t seed) : random(seed) {}
+
+SceneRuntime::~SceneRuntime() = default;
+
+void SceneRuntime::RegisterScene(int buildIndex, std::string name, SceneBuilder build) {
+    mScenes[buildIndex] = SceneEntry{std::move(name), std::move(build)};
+}
+
+void SceneRuntime::LoadScene(int buildIndex) {
+    if (!HasScene(buildIndex)) {
+        Log::Line("Scene with build index ", buildIndex, " couldn't be loaded: it is not in the build");
+        return;
+    }
+    mPendingLoad = buildIndex;
+}
+
+void SceneRuntime::OpenFirstScene(int buildIndex) {
+    if (!HasScene(buildIndex)) {
+        Log::Line("Scene with build index ", buildIndex, " is not in the build; opening scene ", mFallbackScene);
+        buildIndex = mFallbackScene;
+    }
+    LoadScene(buildIndex);
+    LoadPendingScene();
+}
+
+const std::string& SceneRuntime::activeSceneName() const {
+    static const std::string none;
+    const auto found = mScenes.find(mActiveScene);
+    return found == mScenes.end() ? none : found->second.name;
+}
+
+void SceneRuntime::AddHooks(FrameHooks& hooks) { mHooks.push_back(&hooks); }
+
+void SceneRuntime::RemoveHooks(FrameHooks& hooks) { std::erase(mHooks, &hooks); }
+
+void SceneRuntime::Frame(float realSeconds) {
+    time.BeginFrame(realSeconds);
+    for (FrameHooks* hooks : mHooks) {
+        hooks->BeginFrame();  // input
+    }
+    LoadPendingScene();
+    scene.StartPending();
+    for (int step = time.FixedStepsOwed(); step > 0; --step) {
+        time.BeginFixedStep();
+        scene.FixedUpdateAll();
+        for (FrameHooks* hooks : mHooks) {
+            hooks->FixedStep(time.fixedDeltaTime());  // physics step
+        }
+        for (FrameHooks* hooks : mHooks) {
+            hooks->AfterFixedStep();  // contact and trigger events from this step's pairs
+        }
+        time.EndFixedStep();
+    }
+    scene.StartPending();  // components created by physics callbacks start before their first Update
+    scene.UpdateAll();
+    scheduler.RunDue();
+    scene.LateUpdateAll();
+    for (FrameHooks* hooks : mHooks) {
+        hooks->AfterUpdate();
+    }
+    for (FrameHooks* hooks : mHooks) {
+        hooks->Draw();
+    }
+    scene.DestroyQueued();
+    scene.FreeDestroyed();
+}
+
+void SceneRuntime::LoadPendingScene() {
+    if (mPendingLoad < 0) {
+        return;
+    }
+    const int index = std::exchange(mPendingLoad, -1);
+    scene.DestroyNonPersistent();
+    scene.FreeDestroyed();
+    for (FrameHooks* hooks : mHooks) {
+        hooks->SceneUnloaded();
+    }
+    if (!BuildScene(index) && index != mFallbackScene && HasScene(mFallbackScene)) {
+        Log::Line("Scene ", index, " could not be built; loading scene ", mFallbackScene, " instead");
+        BuildScene(mFallbackScene);
+    }
+}
+
+bool SceneRuntime::BuildScene(int buildIndex) {
+    mActiveScene = buildIndex;
+    scene.BeginBuild();
+    const bool built = mScenes.at(buildIndex).build(scene);
+    if (!built) {
+        // Nothing of a half-built scene wakes: tear it down before it goes live.
+        scene.DestroyNonPersistent();
+    }
+    scene.EndBuild();
+    if (!built) {
+        scene.FreeDestroyed();
+    }
+    return built;
+}
+
+void SceneRuntime::SetApplicationPaused(bool paused) {
+    if (paused == mApplicationPaused) {
+        return;
+    }
+    mApplicationPaused = paused;
+    scene.SendApplicationPause(paused);
+    if (paused && PlayerPrefs::HasStore()) {
+        PlayerPrefs::Save();
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,103 @@
+// engine/scene_runtime.h: the runtime that owns the facilities and runs one frame in the order components
+// rely on.
+//
+// One SceneRuntime per game process (tests may make several, one after another). It owns game time, the
+// scheduler of routines and calls, the seeded random source, the scene and the scenes registered by build
+// index. Frame(realSeconds) is the only place that decides the order of a frame:
+//
+//   input → pending scene load → Start of new components → fixed steps (FixedUpdate, physics step,
+//   contact events) as many as scaled time owes → Update → due routines and scheduled calls →
+//   LateUpdate → draw → end-of-frame destruction.
+//
+// LoadScene takes effect at the start of the next frame. A scene builder that reports failure (a bad
+// arena file) has logged why; the runtime then loads the fallback scene instead (the main menu).
+#pragma once
+
+#include "engine/input.h"
+#include "engine/random.h"
+#include "engine/routine.h"
+#include "engine/scene.h"
+#include "engine/time.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class FrameHooks;
+
+class SceneRuntime {
+public:
+    // Builds scene `buildIndex` into the scene (between BeginBuild/EndBuild). Returns false, after logging
+    // the reason, when the scene cannot be built.
+    using SceneBuilder = std::function<bool(Scene& scene)>;
+
+    explicit SceneRuntime(uint64_t seed = 1);
+    ~SceneRuntime();
+    SceneRuntime(const SceneRuntime&) = delete;
+    SceneRuntime& operator=(const SceneRuntime&) = delete;
+
+    Time time;
+    Scheduler scheduler{time};
+    Random random;
+    Input input;
+    Scene scene{*this};
+
+    void RegisterScene(int buildIndex, std::string name, SceneBuilder build);
+    bool HasScene(int buildIndex) const { return mScenes.count(buildIndex) != 0; }
+    int sceneCountInBuildSettings() const { return static_cast<int>(mScenes.size()); }
+    // Loads at the start of the next frame; an index with no scene is logged and ignored.
+    void LoadScene(int buildIndex);
+    // Opens the first scene of the process at once, before the first frame (its Awakes run now).
+    void OpenFirstScene(int buildIndex);
+    bool LoadPending() const { return mPendingLoad >= 0; }
+    // -1 before the first load.
+    int activeSceneIndex() const { return mActiveScene; }
+    const std::string& activeSceneName() const;
+    void SetFallbackScene(int buildIndex) { mFallbackScene = buildIndex; }
+
+    // Facilities beyond the scene model (physics, drawing, UI) join the frame through these hooks.
+    void AddHooks(FrameHooks& hooks);
+    void RemoveHooks(FrameHooks& hooks);
+
+    void Frame(float realSeconds);
+    // Focus loss or minimise (true) and return (false): every active component hears OnApplicationPause.
+    void SetApplicationPaused(bool paused);
+    bool applicationPaused() const { return mApplicationPaused; }
+
+    void RequestQuit() { mQuitRequested = true; }
+    bool quitRequested() const { return mQuitRequested; }
+
+private:
+    struct SceneEntry {
+        std::string name;
+        SceneBuilder build;
+    };
+    void LoadPendingScene();
+    bool BuildScene(int buildIndex);
+
+    std::map<int, SceneEntry> mScenes;
+    std::vector<FrameHooks*> mHooks;
+    int mPendingLoad = -1;
+    int mActiveScene = -1;
+    int mFallbackScene = 0;
+    bool mApplicationPaused = false;
+    bool mQuitRequested = false;
+};
+
+// A facility's part in the frame. Physics steps in FixedStep and reports contacts in AfterFixedStep;
+// drawing happens in Draw. Hooks run in the order they were added.
+class FrameHooks {
+public:
+    virtual ~FrameHooks() = default;
+    virtual void BeginFrame() {}
+    virtual void FixedStep(float stepSeconds) { (void)stepSeconds; }
+    virtual void AfterFixedStep() {}
+    virtual void AfterUpdate() {}
+    virtual void Draw() {}
+    virtual void SceneUnloaded() {}
+};
+
+}  // namespace engine

@@ -1,0 +1,119 @@
+// engine/sqlite/pref_file.cpp: reading and writing the preference table.
+#include "engine/sqlite/pref_file.h"
+
+#include <limits>
+
+namespace engine::sqlite {
+
+namespace {
+constexpr std::string_view kSchema =
+    "CREATE TABLE IF NOT EXISTS prefs ("
+    " key TEXT PRIMARY KEY NOT NULL,"
+    " int_value INTEGER,"
+    " text_value TEXT,"
+    " CHECK ((int_value IS NULL) <> (text_value IS NULL)));";
+}
+
+std::unique_ptr<PrefFile> PrefFile::Open(const std::filesystem::path& path, Values& values, std::string& error) {
+    auto db = std::make_unique<Database>(path);
+    if (!db->ok()) {
+        error = db->error();
+        return nullptr;
+    }
+    // quick_check reads every page, so a damaged file is caught here and not halfway through a match.
+    {
+        Statement check(*db, "PRAGMA quick_check;");
+        if (!check.ok() || check.Step() != SQLITE_ROW || check.ColumnText(0) != "ok") {
+            error = check.ok() ? "integrity check failed" : sqlite3_errmsg(db->get());
+            return nullptr;
+        }
+    }
+    if (!db->Execute(kSchema)) {
+        error = db->error();
+        return nullptr;
+    }
+    Statement read(*db, "SELECT key, int_value, text_value FROM prefs;");
+    if (!read.ok()) {
+        error = sqlite3_errmsg(db->get());
+        return nullptr;
+    }
+    int rc;
+    while ((rc = read.Step()) == SQLITE_ROW) {
+        std::string key = read.ColumnText(0);
+        if (read.ColumnType(1) == SQLITE_INTEGER) {
+            const long long value = read.ColumnInt(1);
+            if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {
+                error = "key \"" + key + "\" holds " + std::to_string(value) + ", outside 32-bit range";
+                return nullptr;
+            }
+            values[std::move(key)] = static_cast<int32_t>(value);
+        } else if (read.ColumnType(2) == SQLITE_TEXT) {
+            values[std::move(key)] = read.ColumnText(2);
+        } else {
+            error = "key \"" + key + "\" holds neither an integer nor a text";
+            return nullptr;
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        error = sqlite3_errmsg(db->get());
+        return nullptr;
+    }
+    return std::unique_ptr<PrefFile>(new PrefFile(std::move(db)));
+}
+
+bool PrefFile::Write(const Values& values, const std::set<std::string, std::less<>>& dirty, bool deleteAll,
+                     std::string& error) {
+    if (!mDb->Execute("BEGIN IMMEDIATE;")) {
+        error = mDb->error();
+        return false;
+    }
+    const auto fail = [&](std::string message) {
+        error = std::move(message);
+        mDb->Execute("ROLLBACK;");
+        return false;
+    };
+    if (deleteAll && !mDb->Execute("DELETE FROM prefs;")) {
+        return fail(mDb->error());
+    }
+    Statement upsert(*mDb, "INSERT INTO prefs (key, int_value, text_value) VALUES (?1, ?2, ?3) "
+                           "ON CONFLICT(key) DO UPDATE SET int_value = ?2, text_value = ?3;");
+    Statement remove(*mDb, "DELETE FROM prefs WHERE key = ?1;");
+    if (!upsert.ok() || !remove.ok()) {
+        return fail(sqlite3_errmsg(mDb->get()));
+    }
+    const auto writeKey = [&](const std::string& key, const PrefStore::Value* value) {
+        Statement& statement = value ? upsert : remove;
+        statement.Reset();
+        statement.Bind(1, key);
+        if (value) {
+            if (const auto* number = std::get_if<int32_t>(value)) {
+                statement.Bind(2, static_cast<long long>(*number));
+                statement.BindNull(3);
+            } else {
+                statement.BindNull(2);
+                statement.Bind(3, std::get<std::string>(*value));
+            }
+        }
+        return statement.Step() == SQLITE_DONE;
+    };
+    if (deleteAll) {
+        for (const auto& [key, value] : values) {
+            if (!writeKey(key, &value)) {
+                return fail(sqlite3_errmsg(mDb->get()));
+            }
+        }
+    } else {
+        for (const std::string& key : dirty) {
+            const auto found = values.find(key);
+            if (!writeKey(key, found == values.end() ? nullptr : &found->second)) {
+                return fail(sqlite3_errmsg(mDb->get()));
+            }
+        }
+    }
+    if (!mDb->Execute("COMMIT;")) {
+        return fail(mDb->error());
+    }
+    return true;
+}
+
+}  // namespace engine::sqlite

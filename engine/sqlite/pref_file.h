@@ -1,0 +1,33 @@
+// engine/sqlite/pref_file.h: the preference store's file: one SQLite table of typed values.
+#pragma once
+
+#include "engine/prefs.h"
+#include "engine/sqlite/statement.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+namespace engine::sqlite {
+
+class PrefFile {
+public:
+    using Values = std::map<std::string, PrefStore::Value, std::less<>>;
+
+    // Opens or creates the file and reads every value into `values`. On failure returns null and sets
+    // `error`; the caller decides what to do with the file.
+    static std::unique_ptr<PrefFile> Open(const std::filesystem::path& path, Values& values, std::string& error);
+
+    // Writes the dirty keys (present ones upserted, absent ones deleted), or everything after a
+    // DeleteAll, in one transaction. False (with `error`) leaves the file as it was.
+    bool Write(const Values& values, const std::set<std::string, std::less<>>& dirty, bool deleteAll,
+               std::string& error);
+
+private:
+    explicit PrefFile(std::unique_ptr<Database> db) : mDb(std::move(db)) {}
+    std::unique_ptr<Database> mDb;
+};
+
+}  // namespace engine::sqlite

@@ -1,0 +1,40 @@
+// engine/sqlite/statement.cpp: SQLite connection and statement owners.
+#include "engine/sqlite/statement.h"
+
+namespace engine::sqlite {
+
+Database::Database(const std::filesystem::path& path) {
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    mDb.reset(db);
+    if (rc != SQLITE_OK) {
+        mError = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        return;
+    }
+    sqlite3_busy_timeout(db, 2000);  // a second process on the same data dir waits instead of failing
+}
+
+bool Database::Execute(std::string_view sql) {
+    char* message = nullptr;
+    const std::string text(sql);
+    if (sqlite3_exec(mDb.get(), text.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+        mError = message ? message : sqlite3_errmsg(mDb.get());
+        sqlite3_free(message);
+        return false;
+    }
+    return true;
+}
+
+Statement::Statement(const Database& db, std::string_view sql) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db.get(), sql.data(), static_cast<int>(sql.size()), &stmt, nullptr) == SQLITE_OK) {
+        mStmt.reset(stmt);
+    }
+}
+
+std::string Statement::ColumnText(int column) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(mStmt.get(), column));
+    return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(mStmt.get(), column))) : std::string();
+}
+
+}  // namespace engine::sqlite
