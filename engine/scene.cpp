@@ -331,8 +331,9 @@ Scene::Scene(SceneRuntime& runtime) : mRuntime(runtime) {
     mScratch.reserve(256);
 }
 
-Scene::~Scene() {
-    // Shutdown: every object goes, persistent or not, with its OnDisable/OnDestroy.
+Scene::~Scene() { DestroyAll(); }
+
+void Scene::DestroyAll() {
     for (auto& object : mObjects) {
         if (object && !object->mDestroyed && !object->mTransform.parent()) {
             Teardown(*object);

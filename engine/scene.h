@@ -371,6 +371,8 @@ public:
     void EndBuild();
     // Tears down every object not kept alive across loads (scene change).
     void DestroyNonPersistent();
+    // Shutdown: every object goes, persistent or not, with its OnDisable/OnDestroy.
+    void DestroyAll();
 
     // Frame phases, called by SceneRuntime in its order.
     void StartPending();

@@ -10,7 +10,11 @@ namespace engine {
 
 SceneRuntime::SceneRuntime(uint64_t seed) : random(seed) {}
 
-SceneRuntime::~SceneRuntime() = default;
+SceneRuntime::~SceneRuntime() {
+    // Objects go first, while the facilities they unregister from still exist.
+    scene.DestroyAll();
+    mFacilities.clear();  // facilities unhook themselves from mHooks, so they go before it
+}
 
 void SceneRuntime::RegisterScene(int buildIndex, std::string name, SceneBuilder build) {
     mScenes[buildIndex] = SceneEntry{std::move(name), std::move(build)};
@@ -39,13 +43,19 @@ const std::string& SceneRuntime::activeSceneName() const {
     return found == mScenes.end() ? none : found->second.name;
 }
 
-void SceneRuntime::AddHooks(FrameHooks& hooks) { mHooks.push_back(&hooks); }
+void SceneRuntime::AddHooks(FrameHooks& hooks, int order) {
+    const auto position = std::upper_bound(mHooks.begin(), mHooks.end(), order,
+                                           [](int value, const auto& entry) { return value < entry.first; });
+    mHooks.insert(position, {order, &hooks});
+}
 
-void SceneRuntime::RemoveHooks(FrameHooks& hooks) { std::erase(mHooks, &hooks); }
+void SceneRuntime::RemoveHooks(FrameHooks& hooks) {
+    std::erase_if(mHooks, [&](const auto& entry) { return entry.second == &hooks; });
+}
 
 void SceneRuntime::Frame(float realSeconds) {
     time.BeginFrame(realSeconds);
-    for (FrameHooks* hooks : mHooks) {
+    for (const auto& [order, hooks] : mHooks) {
         hooks->BeginFrame();  // input
     }
     LoadPendingScene();
@@ -53,10 +63,10 @@ void SceneRuntime::Frame(float realSeconds) {
     for (int step = time.FixedStepsOwed(); step > 0; --step) {
         time.BeginFixedStep();
         scene.FixedUpdateAll();
-        for (FrameHooks* hooks : mHooks) {
+        for (const auto& [order, hooks] : mHooks) {
             hooks->FixedStep(time.fixedDeltaTime());  // physics step
         }
-        for (FrameHooks* hooks : mHooks) {
+        for (const auto& [order, hooks] : mHooks) {
             hooks->AfterFixedStep();  // contact and trigger events from this step's pairs
         }
         time.EndFixedStep();
@@ -65,10 +75,10 @@ void SceneRuntime::Frame(float realSeconds) {
     scene.UpdateAll();
     scheduler.RunDue();
     scene.LateUpdateAll();
-    for (FrameHooks* hooks : mHooks) {
+    for (const auto& [order, hooks] : mHooks) {
         hooks->AfterUpdate();
     }
-    for (FrameHooks* hooks : mHooks) {
+    for (const auto& [order, hooks] : mHooks) {
         hooks->Draw();
     }
     scene.DestroyQueued();
@@ -82,7 +92,7 @@ void SceneRuntime::LoadPendingScene() {
     const int index = std::exchange(mPendingLoad, -1);
     scene.DestroyNonPersistent();
     scene.FreeDestroyed();
-    for (FrameHooks* hooks : mHooks) {
+    for (const auto& [order, hooks] : mHooks) {
         hooks->SceneUnloaded();
     }
     if (!BuildScene(index) && index != mFallbackScene && HasScene(mFallbackScene)) {

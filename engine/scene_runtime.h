@@ -28,6 +28,15 @@ namespace engine {
 
 class FrameHooks;
 
+// A per-runtime service of the engine (physics world, renderer, UI system). Created on first use by
+// SceneRuntime::Get<T>() from a constructor taking the runtime, or installed by the program (a backend
+// chosen at start, such as the window renderer). Facilities outlive every scene object, so components
+// may reach them in OnDisable and OnDestroy.
+class Facility {
+public:
+    virtual ~Facility() = default;
+};
+
 class SceneRuntime {
 public:
     // Builds scene `buildIndex` into the scene (between BeginBuild/EndBuild). Returns false, after logging
@@ -43,7 +52,37 @@ public:
     Scheduler scheduler{time};
     Random random;
     Input input;
+
+private:
+    std::vector<std::unique_ptr<Facility>> mFacilities;  // indexed by FacilityIndex<T>(); before the scene
+
+public:
     Scene scene{*this};
+
+    template <class T>
+    T& Get() {
+        if (T* existing = Find<T>()) {
+            return *existing;
+        }
+        auto created = std::make_unique<T>(*this);
+        T& facility = *created;
+        Install<T>(std::move(created));
+        return facility;
+    }
+    template <class T>
+    T* Find() const {
+        const size_t index = FacilityIndex<T>();
+        return index < mFacilities.size() ? static_cast<T*>(mFacilities[index].get()) : nullptr;
+    }
+    // Installs (or replaces) the facility of type T.
+    template <class T>
+    void Install(std::unique_ptr<T> facility) {
+        const size_t index = FacilityIndex<T>();
+        if (index >= mFacilities.size()) {
+            mFacilities.resize(index + 1);
+        }
+        mFacilities[index] = std::move(facility);
+    }
 
     void RegisterScene(int buildIndex, std::string name, SceneBuilder build);
     bool HasScene(int buildIndex) const { return mScenes.count(buildIndex) != 0; }
@@ -58,8 +97,9 @@ public:
     const std::string& activeSceneName() const;
     void SetFallbackScene(int buildIndex) { mFallbackScene = buildIndex; }
 
-    // Facilities beyond the scene model (physics, drawing, UI) join the frame through these hooks.
-    void AddHooks(FrameHooks& hooks);
+    // Facilities beyond the scene model (physics, drawing, UI) join the frame through these hooks; within
+    // a phase, lower `order` runs first (ties in the order added).
+    void AddHooks(FrameHooks& hooks, int order = 0);
     void RemoveHooks(FrameHooks& hooks);
 
     void Frame(float realSeconds);
@@ -71,6 +111,13 @@ public:
     bool quitRequested() const { return mQuitRequested; }
 
 private:
+    template <class T>
+    static size_t FacilityIndex() {
+        static const size_t index = sNextFacilityIndex++;
+        return index;
+    }
+    static inline size_t sNextFacilityIndex = 0;
+
     struct SceneEntry {
         std::string name;
         SceneBuilder build;
@@ -79,7 +126,7 @@ private:
     bool BuildScene(int buildIndex);
 
     std::map<int, SceneEntry> mScenes;
-    std::vector<FrameHooks*> mHooks;
+    std::vector<std::pair<int, FrameHooks*>> mHooks;
     int mPendingLoad = -1;
     int mActiveScene = -1;
     int mFallbackScene = 0;
