@@ -12,10 +12,10 @@ struct CommandLine {
     bool help = false;
     std::optional<uint64_t> seed;
     std::optional<std::filesystem::path> dataDir;
-    std::optional<std::string> script;  // a file, or "-" for stdin
+    std::optional<std::string> script; // a file, or "-" for stdin
     std::optional<std::filesystem::path> screenshot;
     std::optional<int> frames;
-    std::optional<int> scene;  // first scene to open (default: the main menu)
+    std::optional<int> scene; // first scene to open (default: the main menu)
 };
 
 // Parses argv; on failure returns nullopt and fills `error` with a message for the user.

@@ -1,8 +1,9 @@
 // app/Game.cpp: setting the game process up and down.
 #include "Game.h"
 
-#include "content/Scenes.h"
 #include "engine/log.h"
+
+#include "content/Scenes.h"
 
 #include <chrono>
 
@@ -10,11 +11,12 @@ namespace {
 uint64_t ClockSeed() {
     return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
-}  // namespace
+} // namespace
 
 Game::Game(const CommandLine& options, int firstScene) {
     mDataDir = engine::ResolveDataDirectory(options.dataDir);
-    mPrefs = mDataDir ? engine::PrefStore::Open(*mDataDir / "spritzel.db") : std::make_unique<engine::PrefStore>();
+    mPrefs =
+        mDataDir ? engine::PrefStore::Open(*mDataDir / "spritzel.db") : std::make_unique<engine::PrefStore>();
     engine::PlayerPrefs::Use(mPrefs.get());
 
     const uint64_t seed = options.seed.value_or(ClockSeed());

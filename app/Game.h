@@ -1,9 +1,10 @@
 // app/Game.h: the game process: preference store, runtime, scenes; the one place that wires them.
 #pragma once
 
-#include "CommandLine.h"
 #include "engine/prefs.h"
 #include "engine/scene_runtime.h"
+
+#include "CommandLine.h"
 
 #include <filesystem>
 #include <memory>

@@ -18,7 +18,9 @@ public:
     void WriteBool(std::string_view name, bool value) override { Put(name, value); }
     void WriteInt(std::string_view name, int64_t value) override { Put(name, value); }
     void WriteFloat(std::string_view name, double value) override { Put(name, ReadableNumber(value)); }
-    void WriteString(std::string_view name, std::string_view value) override { Put(name, std::string(value)); }
+    void WriteString(std::string_view name, std::string_view value) override {
+        Put(name, std::string(value));
+    }
     void WriteVector(std::string_view name, const float* values, int count) override;
     void WriteNull(std::string_view name) override { Put(name, nullptr); }
     void BeginList(std::string_view name) override;

@@ -24,7 +24,9 @@ bool ParseNumber(const std::string& text, T& value) {
     return result.ec == std::errc() && result.ptr == end;
 }
 
-bool ParseFloat(const std::string& text, float& value) { return ParseNumber(text, value) && std::isfinite(value); }
+bool ParseFloat(const std::string& text, float& value) {
+    return ParseNumber(text, value) && std::isfinite(value);
+}
 
 // The text after the first `skip` words of the line, as written (inner spaces kept).
 std::string RestOfLine(const std::string& line, int skip) {
@@ -44,11 +46,16 @@ std::string RestOfLine(const std::string& line, int skip) {
     return line.substr(position, end - position + 1);
 }
 
-std::string Usage(const char* form) { return std::string("usage: ") + form; }
+std::string Usage(const char* form) {
+    return std::string("usage: ") + form;
+}
 
-}  // namespace
+} // namespace
 
-ScenarioDriver::ScenarioDriver(Game& game, std::ostream& out) : mGame(game), mOut(out), mReport(game.runtime()) {}
+ScenarioDriver::ScenarioDriver(Game& game, std::ostream& out)
+    : mGame(game)
+    , mOut(out)
+    , mReport(game.runtime()) {}
 
 int ScenarioDriver::Run(std::istream& script) {
     int lineNumber = 0;
@@ -114,7 +121,8 @@ std::optional<std::string> ScenarioDriver::Execute(const std::string& line) {
     return "unknown command \"" + command + "\"";
 }
 
-std::optional<std::string> ScenarioDriver::Pref(const std::vector<std::string>& words, const std::string& line) {
+std::optional<std::string> ScenarioDriver::Pref(const std::vector<std::string>& words,
+                                                const std::string& line) {
     if (words.size() >= 3 && words[1] == "int") {
         int32_t value = 0;
         if (words.size() != 4 || !ParseNumber(words[3], value)) {
@@ -153,7 +161,8 @@ std::optional<std::string> ScenarioDriver::Advance(int frames) {
     return std::nullopt;
 }
 
-std::optional<std::string> ScenarioDriver::Press(const std::vector<std::string>& words, const std::string& line) {
+std::optional<std::string> ScenarioDriver::Press(const std::vector<std::string>& words,
+                                                 const std::string& line) {
     if (words.size() < 2) {
         return Usage("press NAME");
     }
@@ -188,8 +197,8 @@ engine::GameObject* ScenarioDriver::FindTarget(const std::string& target) {
         engine::GameObject* found = nullptr;
         scene.ForEachObject([&](engine::GameObject& object) {
             int64_t objectSlot = -1;
-            if (!found && object.tag == "bot0" && object.isLive() && FindIntField(object, "BotID", objectSlot) &&
-                objectSlot == slot) {
+            if (!found && object.tag == "bot0" && object.isLive() &&
+                FindIntField(object, "BotID", objectSlot) && objectSlot == slot) {
                 found = &object;
             }
         });

@@ -21,8 +21,8 @@
 #include "StateReport.h"
 
 #include <istream>
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 

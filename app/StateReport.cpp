@@ -1,9 +1,10 @@
 // app/StateReport.cpp: building the state report from the scene through the published fields.
 #include "StateReport.h"
 
-#include "JsonFieldWriter.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
+
+#include "JsonFieldWriter.h"
 
 #include <algorithm>
 
@@ -14,7 +15,8 @@ using Json = nlohmann::ordered_json;
 // Captures one integer field from a component's published list.
 class IntFieldProbe final : public engine::FieldWriter {
 public:
-    explicit IntFieldProbe(std::string_view field) : mField(field) {}
+    explicit IntFieldProbe(std::string_view field)
+        : mField(field) {}
     void WriteBool(std::string_view, bool) override {}
     void WriteInt(std::string_view name, int64_t value) override {
         if (mDepth == 0 && name == mField) {
@@ -37,7 +39,9 @@ private:
     int mDepth = 0;
 };
 
-Json Vector(const glm::vec3& v) { return Json::array({ReadableNumber(v.x), ReadableNumber(v.y), ReadableNumber(v.z)}); }
+Json Vector(const glm::vec3& v) {
+    return Json::array({ReadableNumber(v.x), ReadableNumber(v.y), ReadableNumber(v.z)});
+}
 
 Json Fighter(const engine::GameObject& object) {
     Json fighter = Json::object();
@@ -70,7 +74,7 @@ Json Prefs() {
     return prefs;
 }
 
-}  // namespace
+} // namespace
 
 Json ComponentFields(const engine::GameObject& object) {
     Json components = Json::object();
@@ -102,7 +106,9 @@ StateReport::StateReport(engine::SceneRuntime& runtime)
     : mRuntime(runtime)
     , mListener(engine::Log::AddListener([this](std::string_view line) { mLog.emplace_back(line); })) {}
 
-StateReport::~StateReport() { engine::Log::RemoveListener(mListener); }
+StateReport::~StateReport() {
+    engine::Log::RemoveListener(mListener);
+}
 
 Json StateReport::Take() {
     const engine::Scene& scene = mRuntime.scene;
@@ -139,7 +145,8 @@ Json StateReport::Take() {
     state["match"] = std::move(match);
     state["player"] = player ? Fighter(*player) : Json(nullptr);
 
-    std::stable_sort(bots.begin(), bots.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(bots.begin(), bots.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     Json botList = Json::array();
     for (const auto& [slot, bot] : bots) {
         Json entry = Json::object();

@@ -1,10 +1,11 @@
 // app/main.cpp: the spritzel program: a window run, a headless run, or the scenario driver.
+#include "engine/log.h"
+
 #include "CommandLine.h"
 #include "Game.h"
 #include "ScenarioDriver.h"
 #include "StateReport.h"
 #include "content/Scenes.h"
-#include "engine/log.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -44,7 +45,7 @@ int RunHeadless(Game& game, int frames) {
     return EXIT_SUCCESS;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     std::string error;

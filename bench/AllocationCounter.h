@@ -6,4 +6,4 @@
 namespace bench {
 // Allocations since the process started.
 uint64_t AllocationCount();
-}  // namespace bench
+} // namespace bench

@@ -10,8 +10,10 @@ bool BuildMainMenu(engine::Scene& scene) {
     scene.CreateObject("MainMenu").tag = "menu";
     return true;
 }
-}  // namespace
+} // namespace
 
-void RegisterScenes(engine::SceneRuntime& runtime) { runtime.RegisterScene(kMainMenuScene, "MainMenu", BuildMainMenu); }
+void RegisterScenes(engine::SceneRuntime& runtime) {
+    runtime.RegisterScene(kMainMenuScene, "MainMenu", BuildMainMenu);
+}
 
-}  // namespace content
+} // namespace content

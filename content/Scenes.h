@@ -10,4 +10,4 @@ inline constexpr int kMainMenuScene = 0;
 // Registers the main menu (0) and the arenas (1..180) with the runtime.
 void RegisterScenes(engine::SceneRuntime& runtime);
 
-}  // namespace content
+} // namespace content

@@ -30,4 +30,4 @@ private:
     std::optional<glm::vec2> mScriptedStick;
 };
 
-}  // namespace engine
+} // namespace engine

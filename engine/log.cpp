@@ -19,7 +19,7 @@ LogState& State() {
     static LogState state;
     return state;
 }
-}  // namespace
+} // namespace
 
 void Log::Write(std::string_view line) {
     LogState& state = State();
@@ -42,7 +42,9 @@ void Log::RemoveListener(int id) {
     std::erase_if(listeners, [id](const auto& entry) { return entry.first == id; });
 }
 
-void Log::SetEchoToStderr(bool echo) { State().echo = echo; }
+void Log::SetEchoToStderr(bool echo) {
+    State().echo = echo;
+}
 
 void Log::AppendNumber(std::string& text, double value) {
     // Shortest form that reads back the same, as a float prints in the game's diagnostics ("1.5", "3").
@@ -57,4 +59,4 @@ void detail::AssertFailed(const char* condition, const char* message, const char
     std::abort();
 }
 
-}  // namespace engine
+} // namespace engine

@@ -48,4 +48,4 @@ private:
     static void AppendNumber(std::string& text, double value);
 };
 
-}  // namespace engine
+} // namespace engine

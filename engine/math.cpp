@@ -16,9 +16,11 @@ float WrapDegrees(float degrees) {
     }
     return wrapped >= 360.0f ? 0.0f : wrapped;
 }
-}  // namespace
+} // namespace
 
-float Clamp01(float value) { return std::clamp(value, 0.0f, 1.0f); }
+float Clamp01(float value) {
+    return std::clamp(value, 0.0f, 1.0f);
+}
 
 glm::quat AngleAxis(float degrees, const glm::vec3& axis) {
     return glm::angleAxis(glm::radians(degrees), Normalized(axis));
@@ -45,7 +47,8 @@ glm::vec3 EulerAngles(const glm::quat& q) {
         yaw = std::atan2(-right.z, right.x);
         roll = 0.0f;
     }
-    return {WrapDegrees(glm::degrees(pitch)), WrapDegrees(glm::degrees(yaw)), WrapDegrees(glm::degrees(roll))};
+    return {WrapDegrees(glm::degrees(pitch)), WrapDegrees(glm::degrees(yaw)),
+            WrapDegrees(glm::degrees(roll))};
 }
 
 glm::quat LookRotation(const glm::vec3& forward, const glm::vec3& up) {
@@ -61,7 +64,7 @@ glm::quat LookRotation(const glm::vec3& forward, const glm::vec3& up) {
     }
     right = glm::normalize(right);
     const glm::vec3 trueUp = glm::cross(f, right);
-    const glm::mat3 basis(right, trueUp, f);  // columns: the rotated x, y and z axes
+    const glm::mat3 basis(right, trueUp, f); // columns: the rotated x, y and z axes
     return glm::normalize(glm::quat_cast(basis));
 }
 
@@ -98,4 +101,4 @@ glm::vec3 Normalized(const glm::vec3& v) {
     return length > 1e-5f ? v / length : glm::vec3(0.0f);
 }
 
-}  // namespace engine
+} // namespace engine

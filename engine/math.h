@@ -18,7 +18,9 @@ inline const glm::quat kIdentity{1.0f, 0.0f, 0.0f, 0.0f};
 
 // Rotation by Euler angles in degrees: roll about z, then pitch about x, then yaw about y.
 glm::quat Euler(float pitchDegrees, float yawDegrees, float rollDegrees);
-inline glm::quat Euler(const glm::vec3& degrees) { return Euler(degrees.x, degrees.y, degrees.z); }
+inline glm::quat Euler(const glm::vec3& degrees) {
+    return Euler(degrees.x, degrees.y, degrees.z);
+}
 // The inverse of Euler, each angle in [0, 360).
 glm::vec3 EulerAngles(const glm::quat& rotation);
 glm::quat AngleAxis(float degrees, const glm::vec3& axis);
@@ -37,4 +39,4 @@ glm::vec3 MoveTowards(const glm::vec3& current, const glm::vec3& target, float m
 glm::vec3 Normalized(const glm::vec3& v);
 float Clamp01(float value);
 
-}  // namespace engine
+} // namespace engine

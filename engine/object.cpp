@@ -13,13 +13,17 @@ void detail::ReleaseAnchor(Anchor* anchor) {
     }
 }
 
-Object::Object() : mAnchor(new detail::Anchor{this, 1}), mInstanceId(gNextInstanceId++) {}
+Object::Object()
+    : mAnchor(new detail::Anchor{this, 1})
+    , mInstanceId(gNextInstanceId++) {}
 
 Object::~Object() {
     mAnchor->object = nullptr;
     detail::ReleaseAnchor(mAnchor);
 }
 
-void Object::Kill() { mAnchor->object = nullptr; }
+void Object::Kill() {
+    mAnchor->object = nullptr;
+}
 
-}  // namespace engine
+} // namespace engine

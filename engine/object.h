@@ -23,10 +23,10 @@ namespace detail {
 // Shared by an object and every Ref to it; outlives the object while Refs remain.
 struct Anchor {
     Object* object = nullptr;
-    uint32_t refs = 0;  // Refs plus one for the living object itself
+    uint32_t refs = 0; // Refs plus one for the living object itself
 };
 void ReleaseAnchor(Anchor* anchor);
-}  // namespace detail
+} // namespace detail
 
 class Object {
 public:
@@ -57,12 +57,21 @@ class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
-    Ref(T* object) : mAnchor(object ? static_cast<const Object*>(object)->mAnchor : nullptr) { Retain(); }
-    Ref(T& object) : Ref(&object) {}
+    Ref(T* object)
+        : mAnchor(object ? static_cast<const Object*>(object)->mAnchor : nullptr) {
+        Retain();
+    }
+    Ref(T& object)
+        : Ref(&object) {}
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-    Ref(const Ref<U>& other) : Ref(other.Get()) {}
-    Ref(const Ref& other) : mAnchor(other.mAnchor) { Retain(); }
-    Ref(Ref&& other) noexcept : mAnchor(std::exchange(other.mAnchor, nullptr)) {}
+    Ref(const Ref<U>& other)
+        : Ref(other.Get()) {}
+    Ref(const Ref& other)
+        : mAnchor(other.mAnchor) {
+        Retain();
+    }
+    Ref(Ref&& other) noexcept
+        : mAnchor(std::exchange(other.mAnchor, nullptr)) {}
     Ref& operator=(const Ref& other) {
         Ref copy(other);
         std::swap(mAnchor, copy.mAnchor);
@@ -103,4 +112,4 @@ bool operator==(const Ref<T>& a, const T* b) {
     return a.Get() == b;
 }
 
-}  // namespace engine
+} // namespace engine

@@ -50,7 +50,7 @@ bool MoveAside(const std::filesystem::path& path, std::filesystem::path& movedTo
     movedTo = target;
     return true;
 }
-}  // namespace
+} // namespace
 
 PrefStore::PrefStore() = default;
 PrefStore::~PrefStore() = default;
@@ -108,7 +108,7 @@ void PrefStore::SetInt(std::string_view key, int32_t value) {
     if (found == mValues.end()) {
         mValues.emplace(std::string(key), value);
     } else if (const auto* current = std::get_if<int32_t>(&found->second); current && *current == value) {
-        return;  // unchanged keys cost nothing at Save
+        return; // unchanged keys cost nothing at Save
     } else {
         found->second = value;
     }
@@ -127,7 +127,9 @@ void PrefStore::SetString(std::string_view key, std::string_view value) {
     MarkDirty(key);
 }
 
-bool PrefStore::HasKey(std::string_view key) const { return mValues.find(key) != mValues.end(); }
+bool PrefStore::HasKey(std::string_view key) const {
+    return mValues.find(key) != mValues.end();
+}
 
 void PrefStore::DeleteKey(std::string_view key) {
     const auto found = mValues.find(key);
@@ -162,16 +164,21 @@ bool PrefStore::Save() {
     return true;
 }
 
-void PlayerPrefs::Use(PrefStore* store) { gActiveStore = store; }
+void PlayerPrefs::Use(PrefStore* store) {
+    gActiveStore = store;
+}
 
-bool PlayerPrefs::HasStore() { return gActiveStore != nullptr; }
+bool PlayerPrefs::HasStore() {
+    return gActiveStore != nullptr;
+}
 
 PrefStore& PlayerPrefs::Store() {
     ENGINE_ASSERT(gActiveStore, "PlayerPrefs used before a store was installed with PlayerPrefs::Use");
     return *gActiveStore;
 }
 
-std::optional<std::filesystem::path> ResolveDataDirectory(const std::optional<std::filesystem::path>& explicitDir) {
+std::optional<std::filesystem::path>
+ResolveDataDirectory(const std::optional<std::filesystem::path>& explicitDir) {
     std::filesystem::path dir;
     if (explicitDir) {
         dir = *explicitDir;
@@ -194,4 +201,4 @@ std::optional<std::filesystem::path> ResolveDataDirectory(const std::optional<st
     return dir;
 }
 
-}  // namespace engine
+} // namespace engine

@@ -78,7 +78,9 @@ public:
     static bool HasStore();
     static PrefStore& Store();
 
-    static int32_t GetInt(std::string_view key, int32_t defaultValue = 0) { return Store().GetInt(key, defaultValue); }
+    static int32_t GetInt(std::string_view key, int32_t defaultValue = 0) {
+        return Store().GetInt(key, defaultValue);
+    }
     static std::string GetString(std::string_view key, std::string_view defaultValue = {}) {
         return Store().GetString(key, defaultValue);
     }
@@ -93,6 +95,7 @@ public:
 // Where the game keeps its files: `explicitDir` if given, else $SPRITZEL_DATA_DIR, else
 // $XDG_DATA_HOME/spritzel, else ~/.local/share/spritzel. Creates it; returns nullopt (and logs) if it
 // cannot be created.
-std::optional<std::filesystem::path> ResolveDataDirectory(const std::optional<std::filesystem::path>& explicitDir);
+std::optional<std::filesystem::path>
+ResolveDataDirectory(const std::optional<std::filesystem::path>& explicitDir);
 
-}  // namespace engine
+} // namespace engine

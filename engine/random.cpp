@@ -43,4 +43,4 @@ float Random::Range(float minInclusive, float maxInclusive) {
     return minInclusive + (maxInclusive - minInclusive) * Value();
 }
 
-}  // namespace engine
+} // namespace engine

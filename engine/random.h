@@ -31,4 +31,4 @@ private:
     uint64_t mSeed = 0;
 };
 
-}  // namespace engine
+} // namespace engine

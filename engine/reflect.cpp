@@ -23,4 +23,4 @@ void FieldWriter::Field(std::string_view name, const Component* component) {
     Field(name, component && component->IsAlive() ? &component->gameObject() : nullptr);
 }
 
-}  // namespace engine
+} // namespace engine

@@ -116,4 +116,4 @@ private:
     }
 };
 
-}  // namespace engine
+} // namespace engine

@@ -19,7 +19,7 @@ namespace {
 class FramePool {
 public:
     static constexpr std::size_t kClassBytes = 64;
-    static constexpr std::size_t kClassCount = 32;  // frames up to 2 KiB are pooled
+    static constexpr std::size_t kClassCount = 32; // frames up to 2 KiB are pooled
 
     void* Allocate(std::size_t size) {
         const std::size_t index = ClassOf(size);
@@ -59,14 +59,16 @@ FramePool& Frames() {
 // Waits that end "at" a frame's time should end in that frame despite float sums.
 constexpr double kDueTolerance = 1e-6;
 
-}  // namespace
+} // namespace
 
 void Routine::promise_type::unhandled_exception() noexcept {
     Log::Write("timed routine ended by an exception; routines must not throw");
     std::terminate();
 }
 
-void* Routine::promise_type::operator new(std::size_t size) { return Frames().Allocate(size); }
+void* Routine::promise_type::operator new(std::size_t size) {
+    return Frames().Allocate(size);
+}
 
 void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
     Frames().Release(frame, size);
@@ -106,9 +108,10 @@ struct LaterWake {
         return a.due != b.due ? a.due > b.due : a.sequence > b.sequence;
     }
 };
-}  // namespace
+} // namespace
 
-Scheduler::Scheduler(const Time& time) : mTime(time) {
+Scheduler::Scheduler(const Time& time)
+    : mTime(time) {
     mScaledWakes.reserve(1024);
     mRealtimeWakes.reserve(64);
     mNextFrame.reserve(64);
@@ -155,7 +158,7 @@ RoutineHandle Scheduler::Start(ScheduleOwner& owner, Routine routine) {
     owner.routines.push_back(slot);
     ++mLiveRoutines;
     const RoutineHandle result{slot, entry.generation};
-    Resume(slot);  // a routine runs at once up to its first wait
+    Resume(slot); // a routine runs at once up to its first wait
     return result;
 }
 
@@ -164,7 +167,7 @@ void Scheduler::Resume(uint32_t slot) {
         RoutineEntry& entry = mRoutineSlots[slot];
         entry.running = true;
         const Routine::Handle handle = entry.handle;
-        handle.resume();  // may start routines and so move mRoutineSlots: re-read the entry below
+        handle.resume(); // may start routines and so move mRoutineSlots: re-read the entry below
     }
     RoutineEntry& entry = mRoutineSlots[slot];
     entry.running = false;
@@ -184,8 +187,8 @@ void Scheduler::Park(uint32_t slot) {
     }
     const bool scaled = wait.kind == RoutineWait::Kind::Scaled;
     const double now = scaled ? mTime.timeAsDouble() : mTime.unscaledTimeAsDouble();
-    PushWake(scaled ? mScaledWakes : mRealtimeWakes, {now + wait.seconds, mNextSequence++, slot,
-                                                      entry.generation, false});
+    PushWake(scaled ? mScaledWakes : mRealtimeWakes,
+             {now + wait.seconds, mNextSequence++, slot, entry.generation, false});
 }
 
 void Scheduler::FreeRoutine(uint32_t slot) {
@@ -219,7 +222,7 @@ void Scheduler::Stop(RoutineHandle handle) {
     }
     RoutineEntry& entry = mRoutineSlots[handle.slot];
     if (entry.running) {
-        entry.stopRequested = true;  // a routine that stops itself ends at its next wait
+        entry.stopRequested = true; // a routine that stops itself ends at its next wait
         return;
     }
     FreeRoutine(handle.slot);
@@ -317,7 +320,9 @@ bool Scheduler::IsInvoking(const ScheduleOwner& owner, std::string_view name) co
                        [&](uint32_t slot) { return mInvokeSlots[slot].nameId == found->second; });
 }
 
-bool Scheduler::IsInvoking(const ScheduleOwner& owner) const { return !owner.invokes.empty(); }
+bool Scheduler::IsInvoking(const ScheduleOwner& owner) const {
+    return !owner.invokes.empty();
+}
 
 void Scheduler::CancelAll(ScheduleOwner& owner) {
     CancelInvoke(owner);
@@ -341,7 +346,7 @@ void Scheduler::RunDue() {
         if (!entry.live || entry.generation != wake.generation) {
             continue;
         }
-        std::function<void()> fn = std::move(entry.fn);  // the call may grow mInvokeSlots
+        std::function<void()> fn = std::move(entry.fn); // the call may grow mInvokeSlots
         if (!entry.repeating) {
             FreeInvoke(wake.slot);
             fn();
@@ -349,7 +354,8 @@ void Scheduler::RunDue() {
         }
         if (entry.period > 0.0f) {
             // Keeps its sequence: a call several periods overdue catches up within this frame.
-            PushWake(mScaledWakes, {wake.due + entry.period, wake.sequence, wake.slot, wake.generation, true});
+            PushWake(mScaledWakes,
+                     {wake.due + entry.period, wake.sequence, wake.slot, wake.generation, true});
         } else {
             PushWake(mScaledWakes, {now, mNextSequence++, wake.slot, wake.generation, true});
         }
@@ -379,4 +385,4 @@ void Scheduler::RunDue() {
     mPassSequenceLimit = UINT64_MAX;
 }
 
-}  // namespace engine
+} // namespace engine

@@ -51,7 +51,7 @@ struct RoutineWait {
 class Routine {
 public:
     struct promise_type {
-        promise_type() noexcept {}  // user-declared: g++ would otherwise build it from the arguments
+        promise_type() noexcept {} // user-declared: g++ would otherwise build it from the arguments
         Routine get_return_object() noexcept {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
         }
@@ -67,7 +67,8 @@ public:
     using Handle = std::coroutine_handle<promise_type>;
 
     Routine() = default;
-    Routine(Routine&& other) noexcept : mHandle(std::exchange(other.mHandle, nullptr)) {}
+    Routine(Routine&& other) noexcept
+        : mHandle(std::exchange(other.mHandle, nullptr)) {}
     Routine& operator=(Routine&& other) noexcept {
         std::swap(mHandle, other.mHandle);
         return *this;
@@ -81,7 +82,8 @@ public:
     Handle Release() { return std::exchange(mHandle, nullptr); }
 
 private:
-    explicit Routine(Handle handle) : mHandle(handle) {}
+    explicit Routine(Handle handle)
+        : mHandle(handle) {}
     Handle mHandle = nullptr;
 };
 
@@ -92,7 +94,7 @@ struct WaitAwaiter {
     void await_suspend(Routine::Handle routine) const noexcept { routine.promise().wait = wait; }
     void await_resume() const noexcept {}
 };
-}  // namespace detail
+} // namespace detail
 
 inline detail::WaitAwaiter WaitForSeconds(float seconds) {
     return {{RoutineWait::Kind::Scaled, seconds}};
@@ -100,12 +102,14 @@ inline detail::WaitAwaiter WaitForSeconds(float seconds) {
 inline detail::WaitAwaiter WaitForSecondsRealtime(float seconds) {
     return {{RoutineWait::Kind::Realtime, seconds}};
 }
-inline detail::WaitAwaiter NextFrame() { return {{RoutineWait::Kind::NextFrame, 0.0f}}; }
+inline detail::WaitAwaiter NextFrame() {
+    return {{RoutineWait::Kind::NextFrame, 0.0f}};
+}
 
 // Names a running routine; stays valid (and harmless) after the routine ends.
 struct RoutineHandle {
     uint32_t slot = 0;
-    uint32_t generation = 0;  // 0 means "no routine"
+    uint32_t generation = 0; // 0 means "no routine"
     explicit operator bool() const { return generation != 0; }
     bool operator==(const RoutineHandle&) const = default;
 };
@@ -165,7 +169,7 @@ private:
     std::vector<uint32_t> mFreeInvokeSlots;
     std::vector<RoutineEntry> mRoutineSlots;
     std::vector<uint32_t> mFreeRoutineSlots;
-    std::vector<Wake> mScaledWakes;  // min-heaps on (due, sequence)
+    std::vector<Wake> mScaledWakes; // min-heaps on (due, sequence)
     std::vector<Wake> mRealtimeWakes;
     std::vector<RoutineHandle> mNextFrame;
     std::vector<RoutineHandle> mNextFrameRunning;
@@ -176,4 +180,4 @@ private:
     size_t mLiveInvokes = 0;
 };
 
-}  // namespace engine
+} // namespace engine

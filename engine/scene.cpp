@@ -6,10 +6,9 @@
 #include "engine/math.h"
 #include "engine/scene_runtime.h"
 
-#include <cxxabi.h>
-
 #include <algorithm>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <typeindex>
 #include <unordered_map>
 
@@ -90,14 +89,26 @@ void Transform::SetPositionAndRotation(const glm::vec3& position, const glm::qua
     MarkChanged();
 }
 
-glm::vec3 Transform::forward() const { return rotation() * kForward; }
-glm::vec3 Transform::right() const { return rotation() * kRight; }
-glm::vec3 Transform::up() const { return rotation() * kUp; }
+glm::vec3 Transform::forward() const {
+    return rotation() * kForward;
+}
+glm::vec3 Transform::right() const {
+    return rotation() * kRight;
+}
+glm::vec3 Transform::up() const {
+    return rotation() * kUp;
+}
 
-glm::vec3 Transform::eulerAngles() const { return EulerAngles(rotation()); }
-void Transform::SetEulerAngles(const glm::vec3& degrees) { SetRotation(Euler(degrees)); }
+glm::vec3 Transform::eulerAngles() const {
+    return EulerAngles(rotation());
+}
+void Transform::SetEulerAngles(const glm::vec3& degrees) {
+    SetRotation(Euler(degrees));
+}
 
-void Transform::Translate(const glm::vec3& worldOffset) { SetPosition(position() + worldOffset); }
+void Transform::Translate(const glm::vec3& worldOffset) {
+    SetPosition(position() + worldOffset);
+}
 
 void Transform::Rotate(const glm::vec3& localAxis, float degrees) {
     SetLocalRotation(mLocalRotation * AngleAxis(degrees, localAxis));
@@ -118,7 +129,8 @@ glm::vec3 Transform::TransformPoint(const glm::vec3& localPoint) const {
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& worldPoint) const {
     UpdateWorld();
     const glm::vec3 unrotated = glm::inverse(mWorldRotation) * (worldPoint - mWorldPosition);
-    const glm::vec3 safeScale = glm::mix(mWorldScale, glm::vec3(1.0f), glm::equal(mWorldScale, glm::vec3(0.0f)));
+    const glm::vec3 safeScale =
+        glm::mix(mWorldScale, glm::vec3(1.0f), glm::equal(mWorldScale, glm::vec3(0.0f)));
     return unrotated / safeScale;
 }
 
@@ -137,7 +149,8 @@ glm::mat4 Transform::localToWorldMatrix() const {
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
-    ENGINE_ASSERT(parent != this && (!parent || !parent->IsChildOf(*this)), "a transform cannot parent itself");
+    ENGINE_ASSERT(parent != this && (!parent || !parent->IsChildOf(*this)),
+                  "a transform cannot parent itself");
     const glm::vec3 worldPosition = position();
     const glm::quat worldRotation = rotation();
     const glm::vec3 worldScale = lossyScale();
@@ -154,7 +167,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
             mLocalPosition = parent->InverseTransformPoint(worldPosition);
             mLocalRotation = glm::normalize(glm::inverse(parent->rotation()) * worldRotation);
             const glm::vec3 parentScale = parent->lossyScale();
-            mLocalScale = worldScale / glm::mix(parentScale, glm::vec3(1.0f), glm::equal(parentScale, glm::vec3(0.0f)));
+            mLocalScale =
+                worldScale / glm::mix(parentScale, glm::vec3(1.0f), glm::equal(parentScale, glm::vec3(0.0f)));
         } else {
             mLocalPosition = worldPosition;
             mLocalRotation = worldRotation;
@@ -199,11 +213,19 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return mObject->mTransform; }
-SceneRuntime& Component::runtime() const { return mObject->mScene->runtime(); }
-Scene& Component::scene() const { return *mObject->mScene; }
+Transform& Component::transform() const {
+    return mObject->mTransform;
+}
+SceneRuntime& Component::runtime() const {
+    return mObject->mScene->runtime();
+}
+Scene& Component::scene() const {
+    return *mObject->mScene;
+}
 
-bool Component::isActiveAndEnabled() const { return mEnabled && mObject->mActiveInHierarchy && !mDestroyed; }
+bool Component::isActiveAndEnabled() const {
+    return mEnabled && mObject->mActiveInHierarchy && !mDestroyed;
+}
 
 void Component::SetEnabled(bool enabled) {
     if (mEnabled == enabled) {
@@ -228,9 +250,15 @@ RoutineHandle Component::StartCoroutine(Routine routine) {
     return runtime().scheduler.Start(mSchedule, std::move(routine));
 }
 
-void Component::StopCoroutine(RoutineHandle handle) { runtime().scheduler.Stop(handle); }
-void Component::StopAllCoroutines() { runtime().scheduler.StopAll(mSchedule); }
-bool Component::IsRunning(RoutineHandle handle) const { return runtime().scheduler.IsRunning(handle); }
+void Component::StopCoroutine(RoutineHandle handle) {
+    runtime().scheduler.Stop(handle);
+}
+void Component::StopAllCoroutines() {
+    runtime().scheduler.StopAll(mSchedule);
+}
+bool Component::IsRunning(RoutineHandle handle) const {
+    return runtime().scheduler.IsRunning(handle);
+}
 
 void Component::Invoke(std::string_view name, std::function<void()> fn, float delaySeconds) {
     if (!mDestroyed) {
@@ -245,10 +273,18 @@ void Component::InvokeRepeating(std::string_view name, std::function<void()> fn,
     }
 }
 
-void Component::CancelInvoke(std::string_view name) { runtime().scheduler.CancelInvoke(mSchedule, name); }
-void Component::CancelInvoke() { runtime().scheduler.CancelInvoke(mSchedule); }
-bool Component::IsInvoking(std::string_view name) const { return runtime().scheduler.IsInvoking(mSchedule, name); }
-bool Component::IsInvoking() const { return runtime().scheduler.IsInvoking(mSchedule); }
+void Component::CancelInvoke(std::string_view name) {
+    runtime().scheduler.CancelInvoke(mSchedule, name);
+}
+void Component::CancelInvoke() {
+    runtime().scheduler.CancelInvoke(mSchedule);
+}
+bool Component::IsInvoking(std::string_view name) const {
+    return runtime().scheduler.IsInvoking(mSchedule, name);
+}
+bool Component::IsInvoking() const {
+    return runtime().scheduler.IsInvoking(mSchedule);
+}
 
 std::string_view Component::TypeName() const {
     static std::unordered_map<std::type_index, std::string> names;
@@ -267,12 +303,16 @@ std::string_view Component::TypeName() const {
     return found->second;
 }
 
-void Component::Fields(FieldWriter& out) const { (void)out; }
+void Component::Fields(FieldWriter& out) const {
+    (void)out;
+}
 
 // --------------------------------------------------------------------------------------------- GameObject
 
 GameObject::GameObject(Scene& scene, std::string objectName)
-    : name(std::move(objectName)), mScene(&scene), mTransform(*this) {}
+    : name(std::move(objectName))
+    , mScene(&scene)
+    , mTransform(*this) {}
 
 GameObject::~GameObject() = default;
 
@@ -322,7 +362,8 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
 
 // -------------------------------------------------------------------------------------------------- Scene
 
-Scene::Scene(SceneRuntime& runtime) : mRuntime(runtime) {
+Scene::Scene(SceneRuntime& runtime)
+    : mRuntime(runtime) {
     mObjects.reserve(1024);
     mComponents.reserve(4096);
     mPendingStart.reserve(1024);
@@ -331,7 +372,9 @@ Scene::Scene(SceneRuntime& runtime) : mRuntime(runtime) {
     mScratch.reserve(256);
 }
 
-Scene::~Scene() { DestroyAll(); }
+Scene::~Scene() {
+    DestroyAll();
+}
 
 void Scene::DestroyAll() {
     for (auto& object : mObjects) {
@@ -359,7 +402,9 @@ GameObject& Scene::NewObject(std::string name, Transform* parent) {
     return object;
 }
 
-GameObject& Scene::CreateObject(std::string name, Transform* parent) { return NewObject(std::move(name), parent); }
+GameObject& Scene::CreateObject(std::string name, Transform* parent) {
+    return NewObject(std::move(name), parent);
+}
 
 GameObject& Scene::Instantiate(const Template& source, const glm::vec3& position, const glm::quat& rotation,
                                Transform* parent) {
@@ -541,7 +586,9 @@ void Scene::Destroy(Component& component) {
     }
 }
 
-void Scene::DestroyImmediate(GameObject& object) { Teardown(object); }
+void Scene::DestroyImmediate(GameObject& object) {
+    Teardown(object);
+}
 
 void Scene::DontDestroyOnLoad(GameObject& object) {
     if (object.mTransform.parent()) {
@@ -615,7 +662,8 @@ void Scene::TeardownComponent(Component& component) {
     mComponents[component.mSceneIndex] = nullptr;
     component.Kill();
     auto& owned = component.mObject->mComponents;
-    auto found = std::find_if(owned.begin(), owned.end(), [&](const auto& c) { return c.get() == &component; });
+    auto found =
+        std::find_if(owned.begin(), owned.end(), [&](const auto& c) { return c.get() == &component; });
     mGraveyardComponents.push_back(std::move(*found));
     owned.erase(found);
     mListsDirty = true;
@@ -652,7 +700,7 @@ namespace {
 inline bool Updates(const Component* component) {
     return component && component->isActiveAndEnabled();
 }
-}  // namespace
+} // namespace
 
 void Scene::FixedUpdateAll() {
     for (size_t i = 0; i < mComponents.size(); ++i) {
@@ -736,7 +784,8 @@ void Scene::CompactLists() {
 
 GameObject* Scene::Find(std::string_view name) const {
     for (const auto& object : mObjects) {
-        if (object && !object->mDestroyed && object->mLive && object->mActiveInHierarchy && object->name == name) {
+        if (object && !object->mDestroyed && object->mLive && object->mActiveInHierarchy &&
+            object->name == name) {
             return object.get();
         }
     }
@@ -745,7 +794,8 @@ GameObject* Scene::Find(std::string_view name) const {
 
 GameObject* Scene::FindWithTag(std::string_view tag) const {
     for (const auto& object : mObjects) {
-        if (object && !object->mDestroyed && object->mLive && object->mActiveInHierarchy && object->tag == tag) {
+        if (object && !object->mDestroyed && object->mLive && object->mActiveInHierarchy &&
+            object->tag == tag) {
             return object.get();
         }
     }
@@ -755,10 +805,11 @@ GameObject* Scene::FindWithTag(std::string_view tag) const {
 void Scene::FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
     out.clear();
     for (const auto& object : mObjects) {
-        if (object && !object->mDestroyed && object->mLive && object->mActiveInHierarchy && object->tag == tag) {
+        if (object && !object->mDestroyed && object->mLive && object->mActiveInHierarchy &&
+            object->tag == tag) {
             out.push_back(object.get());
         }
     }
 }
 
-}  // namespace engine
+} // namespace engine

@@ -102,7 +102,8 @@ public:
 private:
     friend class GameObject;
     friend class Scene;
-    explicit Transform(GameObject& object) : mObject(&object) {}
+    explicit Transform(GameObject& object)
+        : mObject(&object) {}
     void MarkChanged();
     void UpdateWorld() const;
 
@@ -192,7 +193,7 @@ private:
     ScheduleOwner mSchedule;
     bool mEnabled = true;
     bool mAwoken = false;
-    bool mEnableCalled = false;  // OnEnable ran and OnDisable has not
+    bool mEnableCalled = false; // OnEnable ran and OnDisable has not
     bool mStarted = false;
     bool mPendingStart = false;
     bool mDestroyed = false;
@@ -303,7 +304,9 @@ class Template {
 public:
     using Build = std::function<void(GameObject& root)>;
     Template(std::string name, Build build, std::string tag = "Untagged")
-        : mName(std::move(name)), mTag(std::move(tag)), mBuild(std::move(build)) {}
+        : mName(std::move(name))
+        , mTag(std::move(tag))
+        , mBuild(std::move(build)) {}
 
     const std::string& name() const { return mName; }
     const std::string& tag() const { return mTag; }
@@ -403,18 +406,18 @@ private:
     void CompactLists();
 
     SceneRuntime& mRuntime;
-    std::vector<std::unique_ptr<GameObject>> mObjects;  // creation order; null where destroyed
-    std::vector<Component*> mComponents;                // creation order; null where destroyed
+    std::vector<std::unique_ptr<GameObject>> mObjects; // creation order; null where destroyed
+    std::vector<Component*> mComponents;               // creation order; null where destroyed
     std::vector<Ref<Component>> mPendingStart;
     std::vector<Ref<GameObject>> mDestroyQueue;
     std::vector<Ref<Component>> mComponentDestroyQueue;
     std::vector<std::unique_ptr<GameObject>> mGraveyardObjects;
     std::vector<std::unique_ptr<Component>> mGraveyardComponents;
-    std::vector<GameObject*> mScratch;  // activation and teardown lists, used as a stack by nested calls
+    std::vector<GameObject*> mScratch; // activation and teardown lists, used as a stack by nested calls
     size_t mLiveObjectCount = 0;
     size_t mBuildStart = 0;
     int mBuildDepth = 0;
     bool mListsDirty = false;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -8,12 +8,13 @@
 
 namespace engine {
 
-SceneRuntime::SceneRuntime(uint64_t seed) : random(seed) {}
+SceneRuntime::SceneRuntime(uint64_t seed)
+    : random(seed) {}
 
 SceneRuntime::~SceneRuntime() {
     // Objects go first, while the facilities they unregister from still exist.
     scene.DestroyAll();
-    mFacilities.clear();  // facilities unhook themselves from mHooks, so they go before it
+    mFacilities.clear(); // facilities unhook themselves from mHooks, so they go before it
 }
 
 void SceneRuntime::RegisterScene(int buildIndex, std::string name, SceneBuilder build) {
@@ -30,7 +31,8 @@ void SceneRuntime::LoadScene(int buildIndex) {
 
 void SceneRuntime::OpenFirstScene(int buildIndex) {
     if (!HasScene(buildIndex)) {
-        Log::Line("Scene with build index ", buildIndex, " is not in the build; opening scene ", mFallbackScene);
+        Log::Line("Scene with build index ", buildIndex, " is not in the build; opening scene ",
+                  mFallbackScene);
         buildIndex = mFallbackScene;
     }
     LoadScene(buildIndex);
@@ -56,7 +58,7 @@ void SceneRuntime::RemoveHooks(FrameHooks& hooks) {
 void SceneRuntime::Frame(float realSeconds) {
     time.BeginFrame(realSeconds);
     for (const auto& [order, hooks] : mHooks) {
-        hooks->BeginFrame();  // input
+        hooks->BeginFrame(); // input
     }
     LoadPendingScene();
     scene.StartPending();
@@ -64,14 +66,14 @@ void SceneRuntime::Frame(float realSeconds) {
         time.BeginFixedStep();
         scene.FixedUpdateAll();
         for (const auto& [order, hooks] : mHooks) {
-            hooks->FixedStep(time.fixedDeltaTime());  // physics step
+            hooks->FixedStep(time.fixedDeltaTime()); // physics step
         }
         for (const auto& [order, hooks] : mHooks) {
-            hooks->AfterFixedStep();  // contact and trigger events from this step's pairs
+            hooks->AfterFixedStep(); // contact and trigger events from this step's pairs
         }
         time.EndFixedStep();
     }
-    scene.StartPending();  // components created by physics callbacks start before their first Update
+    scene.StartPending(); // components created by physics callbacks start before their first Update
     scene.UpdateAll();
     scheduler.RunDue();
     scene.LateUpdateAll();
@@ -127,4 +129,4 @@ void SceneRuntime::SetApplicationPaused(bool paused) {
     }
 }
 
-}  // namespace engine
+} // namespace engine

@@ -54,7 +54,7 @@ public:
     Input input;
 
 private:
-    std::vector<std::unique_ptr<Facility>> mFacilities;  // indexed by FacilityIndex<T>(); before the scene
+    std::vector<std::unique_ptr<Facility>> mFacilities; // indexed by FacilityIndex<T>(); before the scene
 
 public:
     Scene scene{*this};
@@ -147,4 +147,4 @@ public:
     virtual void SceneUnloaded() {}
 };
 
-}  // namespace engine
+} // namespace engine

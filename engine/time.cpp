@@ -28,6 +28,8 @@ void Time::BeginFixedStep() {
     mInFixedStep = true;
 }
 
-void Time::EndFixedStep() { mInFixedStep = false; }
+void Time::EndFixedStep() {
+    mInFixedStep = false;
+}
 
-}  // namespace engine
+} // namespace engine

@@ -55,4 +55,4 @@ private:
     bool mInFixedStep = false;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -6,15 +6,15 @@
 namespace engine::sqlite {
 
 namespace {
-constexpr std::string_view kSchema =
-    "CREATE TABLE IF NOT EXISTS prefs ("
-    " key TEXT PRIMARY KEY NOT NULL,"
-    " int_value INTEGER,"
-    " text_value TEXT,"
-    " CHECK ((int_value IS NULL) <> (text_value IS NULL)));";
+constexpr std::string_view kSchema = "CREATE TABLE IF NOT EXISTS prefs ("
+                                     " key TEXT PRIMARY KEY NOT NULL,"
+                                     " int_value INTEGER,"
+                                     " text_value TEXT,"
+                                     " CHECK ((int_value IS NULL) <> (text_value IS NULL)));";
 }
 
-std::unique_ptr<PrefFile> PrefFile::Open(const std::filesystem::path& path, Values& values, std::string& error) {
+std::unique_ptr<PrefFile> PrefFile::Open(const std::filesystem::path& path, Values& values,
+                                         std::string& error) {
     auto db = std::make_unique<Database>(path);
     if (!db->ok()) {
         error = db->error();
@@ -116,4 +116,4 @@ bool PrefFile::Write(const Values& values, const std::set<std::string, std::less
     return true;
 }
 
-}  // namespace engine::sqlite
+} // namespace engine::sqlite

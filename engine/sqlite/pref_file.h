@@ -18,7 +18,8 @@ public:
 
     // Opens or creates the file and reads every value into `values`. On failure returns null and sets
     // `error`; the caller decides what to do with the file.
-    static std::unique_ptr<PrefFile> Open(const std::filesystem::path& path, Values& values, std::string& error);
+    static std::unique_ptr<PrefFile> Open(const std::filesystem::path& path, Values& values,
+                                          std::string& error);
 
     // Writes the dirty keys (present ones upserted, absent ones deleted), or everything after a
     // DeleteAll, in one transaction. False (with `error`) leaves the file as it was.
@@ -26,8 +27,9 @@ public:
                std::string& error);
 
 private:
-    explicit PrefFile(std::unique_ptr<Database> db) : mDb(std::move(db)) {}
+    explicit PrefFile(std::unique_ptr<Database> db)
+        : mDb(std::move(db)) {}
     std::unique_ptr<Database> mDb;
 };
 
-}  // namespace engine::sqlite
+} // namespace engine::sqlite

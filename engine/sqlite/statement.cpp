@@ -11,7 +11,7 @@ Database::Database(const std::filesystem::path& path) {
         mError = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         return;
     }
-    sqlite3_busy_timeout(db, 2000);  // a second process on the same data dir waits instead of failing
+    sqlite3_busy_timeout(db, 2000); // a second process on the same data dir waits instead of failing
 }
 
 bool Database::Execute(std::string_view sql) {
@@ -34,7 +34,8 @@ Statement::Statement(const Database& db, std::string_view sql) {
 
 std::string Statement::ColumnText(int column) const {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(mStmt.get(), column));
-    return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(mStmt.get(), column))) : std::string();
+    return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(mStmt.get(), column)))
+                : std::string();
 }
 
-}  // namespace engine::sqlite
+} // namespace engine::sqlite

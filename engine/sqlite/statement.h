@@ -58,4 +58,4 @@ private:
     std::unique_ptr<sqlite3_stmt, Finalize> mStmt;
 };
 
-}  // namespace engine::sqlite
+} // namespace engine::sqlite

@@ -1,0 +1,115 @@
+// tests/e2e/ScenarioDriverTest.cpp: the scenario driver, run through the real program.
+#include "support/Program.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using test::RunScript;
+
+TEST(ScenarioDriver, BadLinesReportTheirLineAndExitWithTwo) {
+    struct Case {
+        const char* line;
+        const char* errorPart;
+    };
+    for (const Case c : {Case{"fly away", "unknown command"}, Case{"pref int levelClassic three", "pref int"},
+                         Case{"pref int big 3000000000", "pref int"}, Case{"load 4711", "no scene 4711"},
+                         Case{"load", "load N"}, Case{"press noSuchButton", "noSuchButton"},
+                         Case{"place nobody 1 2 3", "nobody"}, Case{"place player 1 2", "place TARGET"},
+                         Case{"stick 2 0", "stick H V"}, Case{"wait -1", "wait SECONDS"},
+                         Case{"frames x", "frames N"}, Case{"state now", "state"}}) {
+        SCOPED_TRACE(c.line);
+        test::TempDir data;
+        const auto run = RunScript(std::string("frames 1\n\n# a comment\n") + c.line + "\nstate\n",
+                                   {"--seed", "1", "--data-dir", data.path().string()});
+        EXPECT_EQ(run.status, 2);
+        const auto lines = run.Lines();
+        ASSERT_EQ(lines.size(), 1u) << run.out;
+        EXPECT_EQ(lines[0]["line"], 4);
+        EXPECT_NE(lines[0]["error"].get<std::string>().find(c.errorPart), std::string::npos)
+            << lines[0]["error"];
+    }
+}
+
+TEST(ScenarioDriver, StateReportsSceneTimePrefsAndTheMenuHasNoMatch) {
+    test::TempDir data;
+    const auto run = RunScript("pref int levelClassic 3\npref string playername  guest  2417 \nwait 0.5\n"
+                               "state\nframes 3\nstate\n",
+                               {"--seed", "1", "--data-dir", data.path().string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto lines = run.Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    const auto& state = lines[0];
+    EXPECT_EQ(state["scene"], 0);
+    EXPECT_EQ(state["frame"], 30);
+    EXPECT_NEAR(state["time"].get<double>(), 0.5, 1e-5);
+    EXPECT_EQ(state["timeScale"], 1);
+    EXPECT_EQ(state["prefs"]["levelClassic"], 3) << "ints stay ints";
+    EXPECT_EQ(state["prefs"]["playername"], "guest  2417") << "strings keep their inner blanks";
+    EXPECT_TRUE(state["match"].is_null());
+    EXPECT_TRUE(state["player"].is_null());
+    EXPECT_TRUE(state["bots"].empty());
+    for (const char* key : {"panels", "texts", "buttons", "images"}) {
+        EXPECT_TRUE(state["ui"][key].is_object()) << key;
+    }
+    EXPECT_TRUE(state["pools"].is_object());
+    EXPECT_TRUE(state["log"].is_array());
+    EXPECT_EQ(lines[1]["frame"], 33);
+}
+
+TEST(ScenarioDriver, QuitStopsTheScriptAndAScriptWithoutQuitEndsCleanly) {
+    test::TempDir data;
+    const auto quits = RunScript("state\nquit\nnonsense\nstate\n", {"--data-dir", data.path().string()});
+    EXPECT_EQ(quits.status, 0);
+    EXPECT_EQ(quits.Lines().size(), 1u);
+    const auto ends = RunScript("frames 2\n", {"--data-dir", data.path().string()});
+    EXPECT_EQ(ends.status, 0);
+    EXPECT_TRUE(ends.out.empty());
+}
+
+TEST(ScenarioDriver, OneSeedGivesIdenticalStateLines) {
+    const std::string script = "wait 1\nstate\nstick 0.5 -0.5\nwait 2.5\nstate\nload 0\nframes 7\nstate\n";
+    test::TempDir first;
+    test::TempDir second;
+    const auto a = RunScript(script, {"--seed", "1234", "--data-dir", first.path().string()});
+    const auto b = RunScript(script, {"--seed", "1234", "--data-dir", second.path().string()});
+    ASSERT_EQ(a.status, 0) << a.err;
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_EQ(a.Lines().size(), 3u);
+}
+
+TEST(ScenarioDriver, ProgressSurvivesIntoTheNextProcess) {
+    test::TempDir data;
+    const auto first = RunScript("pref int levelClassic 7\npref string playername Ada\npref int gone 1\n"
+                                 "pref delete gone\nquit\n",
+                                 {"--data-dir", data.path().string()});
+    ASSERT_EQ(first.status, 0) << first.err;
+    const auto second = RunScript("state\n", {"--data-dir", data.path().string()});
+    ASSERT_EQ(second.status, 0) << second.err;
+    const auto prefs = second.Lines().at(0)["prefs"];
+    EXPECT_EQ(prefs["levelClassic"], 7);
+    EXPECT_EQ(prefs["playername"], "Ada");
+    EXPECT_FALSE(prefs.contains("gone"));
+}
+
+TEST(Program, HelpAndBadOptions) {
+    const auto help = test::RunProgram({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--script"), std::string::npos);
+    const auto bad = test::RunProgram({"--seed", "many"});
+    EXPECT_NE(bad.status, 0);
+    EXPECT_NE(bad.err.find("--seed"), std::string::npos);
+}
+
+TEST(Program, HeadlessRunOpensTheMenuAndReportsItsState) {
+    test::TempDir data;
+    const auto run = test::RunProgram({"--headless", "--frames", "12", "--data-dir", data.path().string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto lines = run.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["scene"], 0);
+    EXPECT_EQ(lines[0]["frame"], 12);
+}
+
+} // namespace
