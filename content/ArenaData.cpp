@@ -1,0 +1,561 @@
+// content/ArenaData.cpp: reading, checking and writing arena files.
+#include "content/ArenaData.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+
+namespace content {
+
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr int kMaxBots = 9; // bot slots 0..8: the credit keys an arena clears at start name slots 1..8
+
+const std::set<std::string> kFields = {"level",
+                                       "family",
+                                       "shape",
+                                       "size",
+                                       "floor",
+                                       "playerStart",
+                                       "camera",
+                                       "spawnPoints",
+                                       "startingKills",
+                                       "wanderPoints",
+                                       "waterBoosterPoints",
+                                       "speedBoosterPoints",
+                                       "tuning",
+                                       "theme"};
+
+std::string Quoted(std::string_view name) {
+    return "\"" + std::string(name) + "\"";
+}
+
+std::string Number(double value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", value);
+    return buffer;
+}
+
+// Walks the document, collecting every problem instead of stopping at the first.
+class Checker {
+public:
+    Checker(int level, std::vector<std::string>& errors)
+        : mLabel(ArenaLabel(level))
+        , mErrors(errors) {}
+
+    void Error(const std::string& path, const std::string& problem) {
+        mErrors.push_back(mLabel + ": field " + path + ": " + problem);
+    }
+    void FileError(const std::string& problem) { mErrors.push_back(mLabel + ": " + problem); }
+
+    const Json* Member(const Json& object, std::string_view name, const std::string& path) {
+        const auto found = object.find(std::string(name));
+        if (found == object.end()) {
+            Error(path, "missing");
+            return nullptr;
+        }
+        return &*found;
+    }
+
+    bool ReadNumber(const Json& value, const std::string& path, float& out) {
+        if (!value.is_number()) {
+            Error(path, "expected a number, got " + value.dump());
+            return false;
+        }
+        const double number = value.get<double>();
+        if (!std::isfinite(number)) {
+            Error(path, "expected a finite number");
+            return false;
+        }
+        out = static_cast<float>(number);
+        return true;
+    }
+    bool ReadPositive(const Json& value, const std::string& path, float& out) {
+        if (!ReadNumber(value, path, out)) {
+            return false;
+        }
+        if (out <= 0.0f) {
+            Error(path, "must be > 0, got " + Number(out));
+            return false;
+        }
+        return true;
+    }
+    bool ReadInt(const Json& value, const std::string& path, int& out) {
+        if (!value.is_number_integer()) {
+            Error(path, "expected a whole number, got " + value.dump());
+            return false;
+        }
+        const auto number = value.get<int64_t>();
+        if (number < -1000000 || number > 1000000) {
+            Error(path, "out of range, got " + value.dump());
+            return false;
+        }
+        out = static_cast<int>(number);
+        return true;
+    }
+    bool ReadVec3(const Json& value, const std::string& path, glm::vec3& out) {
+        if (!value.is_array() || value.size() != 3 || !value[0].is_number() || !value[1].is_number() ||
+            !value[2].is_number()) {
+            Error(path, "expected [x, y, z]");
+            return false;
+        }
+        for (int i = 0; i < 3; ++i) {
+            if (!ReadNumber(value[static_cast<size_t>(i)], path + "[" + std::to_string(i) + "]", out[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+    bool ReadVec2(const Json& value, const std::string& path, glm::vec2& out) {
+        if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number()) {
+            Error(path, "expected [x, z]");
+            return false;
+        }
+        return ReadNumber(value[0], path + "[0]", out.x) && ReadNumber(value[1], path + "[1]", out.y);
+    }
+    void ReadPoints(const Json& value, const std::string& path, size_t minimum, std::vector<glm::vec3>& out) {
+        if (!value.is_array()) {
+            Error(path, "expected a list of [x, y, z]");
+            return;
+        }
+        if (value.size() < minimum) {
+            Error(path, "needs at least " + std::to_string(minimum) + " point" + (minimum == 1 ? "" : "s") +
+                            ", got " + std::to_string(value.size()));
+        }
+        for (size_t i = 0; i < value.size(); ++i) {
+            glm::vec3 point;
+            if (ReadVec3(value[i], path + "[" + std::to_string(i) + "]", point)) {
+                out.push_back(point);
+            }
+        }
+    }
+    bool ReadColour(const Json& value, const std::string& path, glm::vec3& out) {
+        unsigned rgb = 0;
+        char tail = 0;
+        const std::string text = value.is_string() ? value.get<std::string>() : std::string();
+        if (text.size() != 7 || text[0] != '#' || std::sscanf(text.c_str() + 1, "%6x%c", &rgb, &tail) != 1) {
+            Error(path, "expected a colour \"#RRGGBB\", got " + value.dump());
+            return false;
+        }
+        out = glm::vec3(static_cast<float>((rgb >> 16) & 0xFF), static_cast<float>((rgb >> 8) & 0xFF),
+                        static_cast<float>(rgb & 0xFF)) /
+              255.0f;
+        return true;
+    }
+
+private:
+    std::string mLabel;
+    std::vector<std::string>& mErrors;
+};
+
+bool IsConvexCounterClockwise(const std::vector<glm::vec2>& outline) {
+    const size_t n = outline.size();
+    for (size_t i = 0; i < n; ++i) {
+        const glm::vec2 a = outline[i];
+        const glm::vec2 b = outline[(i + 1) % n];
+        const glm::vec2 c = outline[(i + 2) % n];
+        const float turn = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
+        if (turn <= 0.0f) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool InsideConvex(const std::vector<glm::vec2>& outline, const glm::vec2& p) {
+    const size_t n = outline.size();
+    for (size_t i = 0; i < n; ++i) {
+        const glm::vec2 a = outline[i];
+        const glm::vec2 b = outline[(i + 1) % n];
+        if ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x) < 0.0f) {
+            return false;
+        }
+    }
+    return true;
+}
+
+template <class Enum, size_t N>
+bool ReadEnum(Checker& check, const Json& value, const std::string& path, const std::array<Enum, N>& all,
+              Enum& out) {
+    if (value.is_string()) {
+        for (const Enum candidate : all) {
+            if (value.get<std::string>() == ToString(candidate)) {
+                out = candidate;
+                return true;
+            }
+        }
+    }
+    std::string choices;
+    for (const Enum candidate : all) {
+        choices += (choices.empty() ? "" : ", ") + Quoted(ToString(candidate));
+    }
+    check.Error(path, "expected one of " + choices + ", got " + value.dump());
+    return false;
+}
+
+void ReadFloor(Checker& check, const Json& value, ArenaData& arena) {
+    const std::string path = Quoted("floor");
+    if (!value.is_array() || value.empty()) {
+        check.Error(path, "expected a list of floor pieces");
+        return;
+    }
+    for (size_t i = 0; i < value.size(); ++i) {
+        const std::string piecePath = path + "[" + std::to_string(i) + "]";
+        const Json& entry = value[i];
+        if (!entry.is_object()) {
+            check.Error(piecePath, "expected {\"outline\", \"top\", \"thickness\"}");
+            continue;
+        }
+        FloorPiece piece;
+        bool ok = true;
+        if (const Json* outline = check.Member(entry, "outline", piecePath + "." + Quoted("outline"))) {
+            const std::string outlinePath = piecePath + "." + Quoted("outline");
+            if (!outline->is_array() || outline->size() < 3) {
+                check.Error(outlinePath, "expected at least 3 points [x, z]");
+                ok = false;
+            } else {
+                for (size_t k = 0; k < outline->size(); ++k) {
+                    glm::vec2 point;
+                    if (check.ReadVec2((*outline)[k], outlinePath + "[" + std::to_string(k) + "]", point)) {
+                        piece.outline.push_back(point);
+                    } else {
+                        ok = false;
+                    }
+                }
+                if (ok && !IsConvexCounterClockwise(piece.outline)) {
+                    check.Error(outlinePath, "must be convex and counter-clockwise seen from above");
+                    ok = false;
+                }
+            }
+        } else {
+            ok = false;
+        }
+        if (const Json* top = check.Member(entry, "top", piecePath + "." + Quoted("top"))) {
+            ok &= check.ReadNumber(*top, piecePath + "." + Quoted("top"), piece.top);
+        } else {
+            ok = false;
+        }
+        if (const Json* thickness = check.Member(entry, "thickness", piecePath + "." + Quoted("thickness"))) {
+            ok &= check.ReadPositive(*thickness, piecePath + "." + Quoted("thickness"), piece.thickness);
+        } else {
+            ok = false;
+        }
+        if (ok) {
+            arena.floor.push_back(std::move(piece));
+        }
+    }
+}
+
+void ReadTuning(Checker& check, const Json& value, ArenaTuning& tuning) {
+    const std::string path = Quoted("tuning");
+    if (!value.is_object()) {
+        check.Error(path, "expected an object");
+        return;
+    }
+    const std::pair<const char*, float*> fields[] = {{"firstSpeed", &tuning.firstSpeed},
+                                                     {"playerSpeed", &tuning.playerSpeed},
+                                                     {"botSpeed", &tuning.botSpeed},
+                                                     {"botViewRadius", &tuning.botViewRadius},
+                                                     {"botViewAngle", &tuning.botViewAngle}};
+    for (const auto& [name, target] : fields) {
+        const std::string fieldPath = path + "." + Quoted(name);
+        if (const Json* field = check.Member(value, name, fieldPath)) {
+            check.ReadPositive(*field, fieldPath, *target);
+        }
+    }
+    if (tuning.botViewAngle > 360.0f) {
+        check.Error(path + "." + Quoted("botViewAngle"),
+                    "must be at most 360, got " + Number(tuning.botViewAngle));
+    }
+}
+
+void ReadTheme(Checker& check, const Json& value, ArenaTheme& theme) {
+    const std::string path = Quoted("theme");
+    if (!value.is_object()) {
+        check.Error(path, "expected an object");
+        return;
+    }
+    const std::pair<const char*, glm::vec3*> fields[] = {
+        {"floor", &theme.floor}, {"rim", &theme.rim}, {"sky", &theme.sky}};
+    for (const auto& [name, target] : fields) {
+        const std::string fieldPath = path + "." + Quoted(name);
+        if (const Json* field = check.Member(value, name, fieldPath)) {
+            check.ReadColour(*field, fieldPath, *target);
+        }
+    }
+}
+
+// A float's shortest decimal, so 13.39f is written as 13.39 and not as its double expansion.
+double Clean(float value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer - 1, value);
+    *result.ptr = '\0';
+    return std::strtod(buffer, nullptr);
+}
+
+Json Point(const glm::vec3& p) {
+    return Json::array({Clean(p.x), Clean(p.y), Clean(p.z)});
+}
+
+} // namespace
+
+std::string_view ToString(ArenaFamily family) {
+    switch (family) {
+    case ArenaFamily::Plain:
+        return "plain";
+    case ArenaFamily::Regions:
+        return "regions";
+    case ArenaFamily::Platforms:
+        return "platforms";
+    }
+    return "?";
+}
+
+std::string_view ToString(ArenaShape shape) {
+    switch (shape) {
+    case ArenaShape::Round:
+        return "round";
+    case ArenaShape::Square:
+        return "square";
+    case ArenaShape::Octagon:
+        return "octagon";
+    case ArenaShape::Cross:
+        return "cross";
+    case ArenaShape::Ring:
+        return "ring";
+    case ArenaShape::Islands:
+        return "islands";
+    }
+    return "?";
+}
+
+bool ArenaData::IsOnFloor(const glm::vec2& point) const {
+    for (const FloorPiece& piece : floor) {
+        if (InsideConvex(piece.outline, point)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string ArenaLabel(int level) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "arena %03d", level);
+    return buffer;
+}
+
+std::string ArenaFileName(int level) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%03d.json", level);
+    return buffer;
+}
+
+ArenaLoad ReadArena(const Json& document, int level) {
+    ArenaLoad result;
+    Checker check(level, result.errors);
+    if (!document.is_object()) {
+        check.FileError("expected a JSON object at the top");
+        return result;
+    }
+    for (const auto& [key, value] : document.items()) {
+        if (!kFields.count(key)) {
+            check.Error(Quoted(key), "unknown field");
+        }
+    }
+    ArenaData arena;
+    const auto member = [&](const char* name) { return check.Member(document, name, Quoted(name)); };
+
+    if (const Json* value = member("level");
+        value && check.ReadInt(*value, Quoted("level"), arena.level) && arena.level != level) {
+        check.Error(Quoted("level"), "must be " + std::to_string(level) + " (the file's number), got " +
+                                         std::to_string(arena.level));
+    }
+    if (const Json* value = member("family")) {
+        constexpr std::array kFamilies = {ArenaFamily::Plain, ArenaFamily::Regions, ArenaFamily::Platforms};
+        if (ReadEnum(check, *value, Quoted("family"), kFamilies, arena.family) &&
+            arena.family != ArenaFamily::Plain) {
+            check.Error(Quoted("family"), "the " + std::string(ToString(arena.family)) +
+                                              " family cannot be played in this version of the game");
+        }
+    }
+    if (const Json* value = member("shape")) {
+        constexpr std::array kShapes = {ArenaShape::Round, ArenaShape::Square, ArenaShape::Octagon,
+                                        ArenaShape::Cross, ArenaShape::Ring,   ArenaShape::Islands};
+        ReadEnum(check, *value, Quoted("shape"), kShapes, arena.shape);
+    }
+    if (const Json* value = member("size")) {
+        check.ReadPositive(*value, Quoted("size"), arena.size);
+    }
+    if (const Json* value = member("floor")) {
+        ReadFloor(check, *value, arena);
+    }
+    if (const Json* value = member("playerStart")) {
+        check.ReadVec3(*value, Quoted("playerStart"), arena.playerStart);
+    }
+    if (const Json* value = member("camera")) {
+        check.ReadVec3(*value, Quoted("camera"), arena.camera);
+    }
+    if (const Json* value = member("spawnPoints")) {
+        check.ReadPoints(*value, Quoted("spawnPoints"), 1, arena.spawnPoints);
+        if (value->is_array() && value->size() > kMaxBots) {
+            check.Error(Quoted("spawnPoints"), "at most " + std::to_string(kMaxBots) + " bots, got " +
+                                                   std::to_string(value->size()));
+        }
+    }
+    if (const Json* value = member("startingKills")) {
+        if (!value->is_array()) {
+            check.Error(Quoted("startingKills"), "expected a list of whole numbers");
+        } else {
+            for (size_t i = 0; i < value->size(); ++i) {
+                const std::string path = Quoted("startingKills") + "[" + std::to_string(i) + "]";
+                int kills = 0;
+                if (check.ReadInt((*value)[i], path, kills)) {
+                    if (kills < 0) {
+                        check.Error(path, "must be 0 or more, got " + std::to_string(kills));
+                    }
+                    arena.startingKills.push_back(kills);
+                }
+            }
+            if (const Json* spawns = document.contains("spawnPoints") ? &document["spawnPoints"] : nullptr;
+                spawns && spawns->is_array() && spawns->size() != value->size()) {
+                check.Error(Quoted("startingKills"), "needs one entry per spawn point (" +
+                                                         std::to_string(spawns->size()) + "), got " +
+                                                         std::to_string(value->size()));
+            }
+        }
+    }
+    if (const Json* value = member("wanderPoints")) {
+        check.ReadPoints(*value, Quoted("wanderPoints"), 1, arena.wanderPoints);
+    }
+    if (const Json* value = member("waterBoosterPoints")) {
+        check.ReadPoints(*value, Quoted("waterBoosterPoints"), 1, arena.waterBoosterPoints);
+    }
+    if (const Json* value = member("speedBoosterPoints")) {
+        check.ReadPoints(*value, Quoted("speedBoosterPoints"), 1, arena.speedBoosterPoints);
+    }
+    if (const Json* value = member("tuning")) {
+        ReadTuning(check, *value, arena.tuning);
+    }
+    if (const Json* value = member("theme")) {
+        ReadTheme(check, *value, arena.theme);
+    }
+
+    // A fighter placed off the floor falls out before the match starts.
+    if (!arena.floor.empty()) {
+        const auto over = [&](const glm::vec3& p) { return arena.IsOnFloor({p.x, p.z}); };
+        if (document.contains("playerStart") && result.errors.empty() && !over(arena.playerStart)) {
+            check.Error(Quoted("playerStart"), "is not over the floor");
+        }
+        for (size_t i = 0; i < arena.spawnPoints.size(); ++i) {
+            if (!over(arena.spawnPoints[i])) {
+                check.Error(Quoted("spawnPoints") + "[" + std::to_string(i) + "]", "is not over the floor");
+            }
+        }
+    }
+    if (result.errors.empty()) {
+        result.arena = std::move(arena);
+    }
+    return result;
+}
+
+ArenaLoad LoadArena(const std::filesystem::path& arenaDir, int level) {
+    const std::filesystem::path path = arenaDir / ArenaFileName(level);
+    ArenaLoad result;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        result.errors.push_back(ArenaLabel(level) + ": cannot open " + path.string());
+        return result;
+    }
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    Json document;
+    try {
+        document = Json::parse(text);
+    } catch (const Json::parse_error& error) {
+        // Turn the byte offset into a line and column a designer can find.
+        const size_t offset = std::min<size_t>(error.byte == 0 ? 0 : error.byte - 1, text.size());
+        size_t line = 1;
+        size_t column = 1;
+        for (size_t i = 0; i < offset; ++i) {
+            if (text[i] == '\n') {
+                ++line;
+                column = 1;
+            } else {
+                ++column;
+            }
+        }
+        result.errors.push_back(ArenaLabel(level) + ": not valid JSON at line " + std::to_string(line) +
+                                ", column " + std::to_string(column));
+        return result;
+    }
+    return ReadArena(document, level);
+}
+
+std::string WriteArena(const ArenaData& arena) {
+    // One point per line keeps the files readable and their diffs small.
+    std::ostringstream out;
+    const auto points = [&](const char* name, const std::vector<glm::vec3>& list, bool last = false) {
+        out << "  \"" << name << "\": [\n";
+        for (size_t i = 0; i < list.size(); ++i) {
+            out << "    " << Point(list[i]).dump() << (i + 1 < list.size() ? "," : "") << "\n";
+        }
+        out << "  ]" << (last ? "" : ",") << "\n";
+    };
+    out << "{\n";
+    out << "  \"level\": " << arena.level << ",\n";
+    out << "  \"family\": \"" << ToString(arena.family) << "\",\n";
+    out << "  \"shape\": \"" << ToString(arena.shape) << "\",\n";
+    out << "  \"size\": " << Json(Clean(arena.size)).dump() << ",\n";
+    out << "  \"floor\": [\n";
+    for (size_t i = 0; i < arena.floor.size(); ++i) {
+        const FloorPiece& piece = arena.floor[i];
+        Json outline = Json::array();
+        for (const glm::vec2& p : piece.outline) {
+            outline.push_back(Json::array({Clean(p.x), Clean(p.y)}));
+        }
+        Json entry = Json::object();
+        entry["outline"] = outline;
+        entry["top"] = Clean(piece.top);
+        entry["thickness"] = Clean(piece.thickness);
+        out << "    " << entry.dump() << (i + 1 < arena.floor.size() ? "," : "") << "\n";
+    }
+    out << "  ],\n";
+    out << "  \"playerStart\": " << Point(arena.playerStart).dump() << ",\n";
+    out << "  \"camera\": " << Point(arena.camera).dump() << ",\n";
+    points("spawnPoints", arena.spawnPoints);
+    out << "  \"startingKills\": " << Json(arena.startingKills).dump() << ",\n";
+    points("wanderPoints", arena.wanderPoints);
+    points("waterBoosterPoints", arena.waterBoosterPoints);
+    points("speedBoosterPoints", arena.speedBoosterPoints);
+    Json tuning = Json::object();
+    tuning["firstSpeed"] = Clean(arena.tuning.firstSpeed);
+    tuning["playerSpeed"] = Clean(arena.tuning.playerSpeed);
+    tuning["botSpeed"] = Clean(arena.tuning.botSpeed);
+    tuning["botViewRadius"] = Clean(arena.tuning.botViewRadius);
+    tuning["botViewAngle"] = Clean(arena.tuning.botViewAngle);
+    out << "  \"tuning\": " << tuning.dump() << ",\n";
+    const auto colour = [](const glm::vec3& c) {
+        char buffer[16];
+        const auto channel = [](float v) {
+            return static_cast<unsigned>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+        };
+        std::snprintf(buffer, sizeof buffer, "#%02X%02X%02X", channel(c.r), channel(c.g), channel(c.b));
+        return std::string(buffer);
+    };
+    out << "  \"theme\": {\"floor\": \"" << colour(arena.theme.floor) << "\", \"rim\": \""
+        << colour(arena.theme.rim) << "\", \"sky\": \"" << colour(arena.theme.sky) << "\"}\n";
+    out << "}\n";
+    return out.str();
+}
+
+} // namespace content

@@ -1,0 +1,113 @@
+// tests/content/ArenaDataTest.cpp: arena files are checked once, with errors naming file, field and problem.
+#include "content/ArenaData.h"
+
+#include "support/TempDir.h"
+#include "tools/ArenaGenerator.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+
+namespace {
+
+using content::ArenaLoad;
+using nlohmann::json;
+
+json ValidArena() {
+    return json::parse(content::WriteArena(tools::GenerateArena(17)));
+}
+
+TEST(ArenaData, TheGeneratedFileReadsBackUnchanged) {
+    const content::ArenaData original = tools::GenerateArena(17);
+    const ArenaLoad load = content::ReadArena(json::parse(content::WriteArena(original)), 17);
+    ASSERT_TRUE(load.arena) << (load.errors.empty() ? "" : load.errors[0]);
+    EXPECT_EQ(content::WriteArena(*load.arena), content::WriteArena(original));
+}
+
+TEST(ArenaData, BadFieldsAreNamedWithTheirProblem) {
+    struct Case {
+        const char* name;
+        std::function<void(json&)> spoil;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"point with two numbers",
+         [](json& d) {
+             d["spawnPoints"][3] = json::array({1, 2});
+         },
+         "arena 017: field \"spawnPoints\"[3]: expected [x, y, z]"},
+        {"missing field", [](json& d) { d.erase("wanderPoints"); },
+         "arena 017: field \"wanderPoints\": missing"},
+        {"wrong type", [](json& d) { d["size"] = "big"; },
+         "arena 017: field \"size\": expected a number, got \"big\""},
+        {"negative thickness", [](json& d) { d["floor"][0]["thickness"] = -1.5; },
+         "arena 017: field \"floor\"[0].\"thickness\": must be > 0, got -1.5"},
+        {"wrong level", [](json& d) { d["level"] = 18; },
+         "arena 017: field \"level\": must be 17 (the file's number), got 18"},
+        {"kills per slot", [](json& d) { d["startingKills"].erase(0); },
+         "arena 017: field \"startingKills\": needs one entry per spawn point (6), got 5"},
+        {"negative kills", [](json& d) { d["startingKills"][1] = -2; },
+         "arena 017: field \"startingKills\"[1]: must be 0 or more, got -2"},
+        {"too many bots",
+         [](json& d) {
+             for (int i = 0; i < 4; ++i) {
+                 d["spawnPoints"].push_back(d["spawnPoints"][0]);
+                 d["startingKills"].push_back(0);
+             }
+         },
+         "arena 017: field \"spawnPoints\": at most 9 bots, got 10"},
+        {"no wander point", [](json& d) { d["wanderPoints"] = json::array(); },
+         "arena 017: field \"wanderPoints\": needs at least 1 point, got 0"},
+        {"unknown family", [](json& d) { d["family"] = "lava"; },
+         "arena 017: field \"family\": expected one of \"plain\", \"regions\", \"platforms\", got \"lava\""},
+        {"concave outline",
+         [](json& d) { d["floor"][0]["outline"] = json::parse("[[0,0],[10,0],[1,1],[0,10]]"); },
+         "arena 017: field \"floor\"[0].\"outline\": must be convex and counter-clockwise seen from above"},
+        {"off the floor",
+         [](json& d) {
+             d["spawnPoints"][2] = json::array({500, 3, 0});
+         },
+         "arena 017: field \"spawnPoints\"[2]: is not over the floor"},
+        {"bad colour", [](json& d) { d["theme"]["sky"] = "blue"; },
+         "arena 017: field \"theme\".\"sky\": expected a colour \"#RRGGBB\", got \"blue\""},
+        {"typo", [](json& d) { d["spwanPoints"] = json::array(); },
+         "arena 017: field \"spwanPoints\": unknown field"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        json document = ValidArena();
+        c.spoil(document);
+        const ArenaLoad load = content::ReadArena(document, 17);
+        EXPECT_FALSE(load.arena);
+        ASSERT_FALSE(load.errors.empty());
+        EXPECT_EQ(load.errors[0], c.expected);
+    }
+}
+
+TEST(ArenaData, EveryProblemIsReportedInOnePass) {
+    json document = ValidArena();
+    document["size"] = -1;
+    document.erase("camera");
+    document["tuning"]["botSpeed"] = nullptr;
+    const ArenaLoad load = content::ReadArena(document, 17);
+    EXPECT_EQ(load.errors.size(), 3u);
+}
+
+TEST(ArenaData, MissingAndMalformedFilesAreErrorsNotCrashes) {
+    test::TempDir dir;
+    const ArenaLoad missing = content::LoadArena(dir.path(), 42);
+    ASSERT_EQ(missing.errors.size(), 1u);
+    EXPECT_EQ(missing.errors[0].rfind("arena 042: cannot open ", 0), 0u) << missing.errors[0];
+
+    std::ofstream(dir / "042.json") << "{\n  \"level\": 42,\n  \"size\": 20,,\n}";
+    const ArenaLoad broken = content::LoadArena(dir.path(), 42);
+    ASSERT_EQ(broken.errors.size(), 1u);
+    EXPECT_EQ(broken.errors[0], "arena 042: not valid JSON at line 3, column 14");
+
+    std::ofstream(dir / "042.json", std::ios::trunc) << "[1, 2, 3]";
+    EXPECT_EQ(content::LoadArena(dir.path(), 42).errors.at(0),
+              "arena 042: expected a JSON object at the top");
+}
+
+} // namespace
