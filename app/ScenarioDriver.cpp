@@ -1,6 +1,8 @@
 // app/ScenarioDriver.cpp: parsing and running scenario lines.
 #include "ScenarioDriver.h"
 
+#include "engine/ui.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -167,7 +169,20 @@ std::optional<std::string> ScenarioDriver::Press(const std::vector<std::string>&
         return Usage("press NAME");
     }
     const std::string name = RestOfLine(line, 1);
-    return "press: no active, interactable button named \"" + name + "\"";
+    std::string detail;
+    switch (mGame.runtime().Get<engine::UiSystem>().PressButton(name, &detail)) {
+    case engine::PressResult::Clicked:
+        return std::nullopt;
+    case engine::PressResult::NotFound:
+        return "press: no button named \"" + name + "\"";
+    case engine::PressResult::Inactive:
+        return "press: button \"" + name + "\" is not active";
+    case engine::PressResult::NotInteractable:
+        return "press: button \"" + name + "\" is not interactable";
+    case engine::PressResult::Covered:
+        return "press: button \"" + name + "\" cannot be clicked: " + detail;
+    }
+    return "press: button \"" + name + "\" cannot be clicked";
 }
 
 std::optional<std::string> ScenarioDriver::Stick(const std::vector<std::string>& words) {

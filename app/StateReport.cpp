@@ -3,6 +3,7 @@
 
 #include "engine/log.h"
 #include "engine/prefs.h"
+#include "engine/ui.h"
 
 #include "JsonFieldWriter.h"
 
@@ -156,11 +157,41 @@ Json StateReport::Take() {
     }
     state["bots"] = std::move(botList);
 
+    // UI objects by name; where names repeat, the first created is reported.
+    Json panels = Json::object();
+    Json texts = Json::object();
+    Json buttons = Json::object();
+    Json images = Json::object();
+    scene.ForEachObject([&](const engine::GameObject& object) {
+        if (!object.isLive()) {
+            return;
+        }
+        if (object.GetComponent<engine::Panel>() && !panels.contains(object.name)) {
+            panels[object.name] = object.activeInHierarchy();
+        }
+        if (const auto* text = object.GetComponent<engine::Text>(); text && !texts.contains(object.name)) {
+            texts[object.name] = text->text;
+        }
+        if (const auto* button = object.GetComponent<engine::Button>();
+            button && !buttons.contains(object.name)) {
+            Json entry = Json::object();
+            entry["active"] = object.activeInHierarchy();
+            entry["interactable"] = button->interactable;
+            buttons[object.name] = std::move(entry);
+        }
+        if (const auto* image = object.GetComponent<engine::Image>();
+            image && !images.contains(object.name)) {
+            Json entry = Json::object();
+            entry["enabled"] = image->enabled();
+            entry["fillAmount"] = ReadableNumber(image->fillAmount);
+            images[object.name] = std::move(entry);
+        }
+    });
     Json ui = Json::object();
-    ui["panels"] = Json::object();
-    ui["texts"] = Json::object();
-    ui["buttons"] = Json::object();
-    ui["images"] = Json::object();
+    ui["panels"] = std::move(panels);
+    ui["texts"] = std::move(texts);
+    ui["buttons"] = std::move(buttons);
+    ui["images"] = std::move(images);
     state["ui"] = std::move(ui);
     state["pools"] = Json::object();
 

@@ -5,6 +5,7 @@
 #include "Game.h"
 #include "ScenarioDriver.h"
 #include "StateReport.h"
+#include "WindowRun.h"
 #include "content/Scenes.h"
 
 #include <cstdlib>
@@ -14,6 +15,7 @@
 namespace {
 
 constexpr int kDefaultHeadlessFrames = 600;
+constexpr int kDefaultScreenshotFrames = 30;
 
 bool HasDisplay() {
     const char* x11 = std::getenv("DISPLAY");
@@ -63,12 +65,25 @@ int main(int argc, char** argv) {
         return RunScript(game, *options->script);
     }
     if (options->screenshot) {
-        std::cerr << "spritzel: screenshots need the window backend, which this build does not have\n";
-        return EXIT_FAILURE;
+        if (!HasDisplay()) {
+            std::cerr
+                << "spritzel: --screenshot needs a display (run it under xvfb-run where there is none)\n";
+            return EXIT_FAILURE;
+        }
+        const int status = RunWindow(
+            game, WindowRunOptions{options->screenshot, options->frames.value_or(kDefaultScreenshotFrames)});
+        return status == kWindowUnavailable ? EXIT_FAILURE : status;
     }
     if (!options->headless) {
-        engine::Log::Write(HasDisplay() ? "window backend not in this build: running headless"
-                                        : "no display: running the main menu headless");
+        if (HasDisplay()) {
+            const int status = RunWindow(game, WindowRunOptions{std::nullopt, options->frames});
+            if (status != kWindowUnavailable) {
+                return status;
+            }
+            engine::Log::Write("no window could be opened: running headless");
+        } else {
+            engine::Log::Write("no display: running the main menu headless");
+        }
     }
     return RunHeadless(game, options->frames.value_or(kDefaultHeadlessFrames));
 }

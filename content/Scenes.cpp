@@ -1,6 +1,8 @@
 // content/Scenes.cpp: the scene registry.
 #include "content/Scenes.h"
 
+#include "content/DemoScene.h"
+
 namespace content {
 
 namespace {
@@ -14,6 +16,7 @@ bool BuildMainMenu(engine::Scene& scene) {
 
 void RegisterScenes(engine::SceneRuntime& runtime) {
     runtime.RegisterScene(kMainMenuScene, "MainMenu", BuildMainMenu);
+    runtime.RegisterScene(kDemoScene, "Demo", BuildDemoScene);
 }
 
 } // namespace content

@@ -1,0 +1,617 @@
+// engine/gl/gl_device.cpp: GL objects, the frame's passes (shadow map, sky, lit batches), resolve,
+// present and screenshots.
+#include "engine/gl/gl_device.h"
+
+#include "engine/gl/gl_shaders.h"
+#include "engine/log.h"
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cstddef>
+#include <epoxy/gl.h>
+#include <stb_image_write.h>
+#include <unordered_map>
+#include <utility>
+
+namespace engine::gl {
+
+namespace {
+
+constexpr int kShadowMapSize = RenderSystem::kShadowMapNominalSize;
+constexpr int kPurgeEveryFrames = 120;
+
+// A move-only owner of one GL object name.
+class Object {
+public:
+    enum class Kind : uint8_t { Buffer, VertexArray, Texture, Framebuffer, Renderbuffer, Program };
+
+    Object() = default;
+    Object(Kind kind, GLuint id)
+        : mKind(kind)
+        , mId(id) {}
+    Object(Object&& other) noexcept
+        : mKind(other.mKind)
+        , mId(std::exchange(other.mId, 0)) {}
+    Object& operator=(Object&& other) noexcept {
+        if (this != &other) {
+            Release();
+            mKind = other.mKind;
+            mId = std::exchange(other.mId, 0);
+        }
+        return *this;
+    }
+    ~Object() { Release(); }
+    GLuint id() const { return mId; }
+
+    static Object NewBuffer() {
+        GLuint id = 0;
+        glGenBuffers(1, &id);
+        return {Kind::Buffer, id};
+    }
+    static Object NewVertexArray() {
+        GLuint id = 0;
+        glGenVertexArrays(1, &id);
+        return {Kind::VertexArray, id};
+    }
+    static Object NewTexture() {
+        GLuint id = 0;
+        glGenTextures(1, &id);
+        return {Kind::Texture, id};
+    }
+    static Object NewFramebuffer() {
+        GLuint id = 0;
+        glGenFramebuffers(1, &id);
+        return {Kind::Framebuffer, id};
+    }
+    static Object NewRenderbuffer() {
+        GLuint id = 0;
+        glGenRenderbuffers(1, &id);
+        return {Kind::Renderbuffer, id};
+    }
+
+private:
+    void Release() {
+        if (!mId) {
+            return;
+        }
+        switch (mKind) {
+        case Kind::Buffer:
+            glDeleteBuffers(1, &mId);
+            break;
+        case Kind::VertexArray:
+            glDeleteVertexArrays(1, &mId);
+            break;
+        case Kind::Texture:
+            glDeleteTextures(1, &mId);
+            break;
+        case Kind::Framebuffer:
+            glDeleteFramebuffers(1, &mId);
+            break;
+        case Kind::Renderbuffer:
+            glDeleteRenderbuffers(1, &mId);
+            break;
+        case Kind::Program:
+            glDeleteProgram(mId);
+            break;
+        }
+        mId = 0;
+    }
+
+    Kind mKind = Kind::Buffer;
+    GLuint mId = 0;
+};
+
+GLuint CompileShader(GLenum stage, const std::string& header, const char* body, std::string& error) {
+    const GLuint shader = glCreateShader(stage);
+    const char* sources[] = {header.c_str(), body};
+    glShaderSource(shader, 2, sources, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
+        error = std::string(stage == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+Object LinkProgram(const std::string& header, const char* vertex, const char* fragment, std::string& error) {
+    const GLuint vs = CompileShader(GL_VERTEX_SHADER, header, vertex, error);
+    const GLuint fs = vs ? CompileShader(GL_FRAGMENT_SHADER, header, fragment, error) : 0;
+    if (!vs || !fs) {
+        if (vs) {
+            glDeleteShader(vs);
+        }
+        return {};
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(program, sizeof(log), nullptr, log);
+        error = std::string("program: ") + log;
+        glDeleteProgram(program);
+        return {};
+    }
+    return {Object::Kind::Program, program};
+}
+
+void SetVec3(GLint location, const glm::vec3& v) {
+    glUniform3f(location, v.x, v.y, v.z);
+}
+
+struct GpuMesh {
+    std::weak_ptr<const Mesh> source;
+    Object vao;
+    Object vertices;
+    Object indices;
+    GLsizei indexCount = 0;
+    int triangles = 0;
+};
+
+// Locations of the lit program's uniforms.
+struct LitUniforms {
+    GLint viewProjection = -1;
+    GLint shadowViewProjection = -1;
+    GLint cameraPosition = -1;
+    GLint lightDirection = -1;
+    GLint lightColor = -1;
+    GLint ambientSky = -1;
+    GLint ambientGround = -1;
+    GLint ambientIntensity = -1;
+    GLint fogColor = -1;
+    GLint fog = -1;
+    GLint shadowOn = -1;
+    GLint shadowTexel = -1;
+    GLint shadowMap = -1;
+};
+
+struct SkyUniforms {
+    GLint inverseViewProjection = -1;
+    GLint cameraPosition = -1;
+    GLint top = -1;
+    GLint horizon = -1;
+    GLint bottom = -1;
+    GLint lightDirection = -1;
+    GLint lightColor = -1;
+};
+
+} // namespace
+
+struct GlDevice::Impl {
+    std::string renderer;
+    bool gles = false;
+    Object lit;
+    Object depth;
+    Object sky;
+    LitUniforms litUniforms;
+    SkyUniforms skyUniforms;
+    GLint depthViewProjection = -1;
+    Object emptyVao;
+    Object instances;
+    size_t instanceCapacity = 0;
+    std::unordered_map<const Mesh*, GpuMesh> meshes;
+    int frames = 0;
+
+    // Targets: multisampled scene, resolved frame (the UI draws here), shadow map.
+    int width = 0;
+    int height = 0;
+    int samples = 0;
+    Object msaaFramebuffer;
+    Object msaaColor;
+    Object msaaDepth;
+    Object resolveFramebuffer;
+    Object resolveColor;
+    Object shadowFramebuffer;
+    Object shadowMap;
+    bool shadowReady = false;
+
+    bool Init(std::string& error) {
+        const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        renderer = name ? name : "unknown";
+        gles = version && std::string_view(version).starts_with("OpenGL ES");
+        const std::string header = gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+                                          "precision highp sampler2DShadow;\n"
+                                        : "#version 330 core\n";
+        lit = LinkProgram(header, shaders::kLitVertex, shaders::kLitFragment, error);
+        depth =
+            lit.id() ? LinkProgram(header, shaders::kDepthVertex, shaders::kDepthFragment, error) : Object();
+        sky = depth.id() ? LinkProgram(header, shaders::kSkyVertex, shaders::kSkyFragment, error) : Object();
+        if (!sky.id()) {
+            return false;
+        }
+        const GLuint p = lit.id();
+        litUniforms = LitUniforms{
+            glGetUniformLocation(p, "uViewProjection"), glGetUniformLocation(p, "uShadowViewProjection"),
+            glGetUniformLocation(p, "uCameraPosition"), glGetUniformLocation(p, "uLightDirection"),
+            glGetUniformLocation(p, "uLightColor"),     glGetUniformLocation(p, "uAmbientSky"),
+            glGetUniformLocation(p, "uAmbientGround"),  glGetUniformLocation(p, "uAmbientIntensity"),
+            glGetUniformLocation(p, "uFogColor"),       glGetUniformLocation(p, "uFog"),
+            glGetUniformLocation(p, "uShadowOn"),       glGetUniformLocation(p, "uShadowTexel"),
+            glGetUniformLocation(p, "uShadowMap")};
+        const GLuint s = sky.id();
+        skyUniforms = SkyUniforms{glGetUniformLocation(s, "uInverseViewProjection"),
+                                  glGetUniformLocation(s, "uCameraPosition"),
+                                  glGetUniformLocation(s, "uSkyTop"),
+                                  glGetUniformLocation(s, "uSkyHorizon"),
+                                  glGetUniformLocation(s, "uSkyBottom"),
+                                  glGetUniformLocation(s, "uLightDirection"),
+                                  glGetUniformLocation(s, "uLightColor")};
+        depthViewProjection = glGetUniformLocation(depth.id(), "uViewProjection");
+        emptyVao = Object::NewVertexArray();
+        instances = Object::NewBuffer();
+        CreateShadowMap();
+        return true;
+    }
+
+    void CreateShadowMap() {
+        shadowMap = Object::NewTexture();
+        glBindTexture(GL_TEXTURE_2D, shadowMap.id());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0,
+                     GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        shadowFramebuffer = Object::NewFramebuffer();
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer.id());
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap.id(), 0);
+        const GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        shadowReady = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        if (!shadowReady) {
+            Log::Write("renderer: no shadow map on this device; drawing without shadows");
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    bool MakeTargets(int samplesWanted) {
+        samples = samplesWanted;
+        msaaColor = Object::NewRenderbuffer();
+        glBindRenderbuffer(GL_RENDERBUFFER, msaaColor.id());
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+        msaaDepth = Object::NewRenderbuffer();
+        glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth.id());
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width, height);
+        msaaFramebuffer = Object::NewFramebuffer();
+        glBindFramebuffer(GL_FRAMEBUFFER, msaaFramebuffer.id());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor.id());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  msaaDepth.id());
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return complete;
+    }
+
+    void EnsureTargets(int w, int h) {
+        if (w == width && h == height && msaaFramebuffer.id()) {
+            return;
+        }
+        width = w;
+        height = h;
+        GLint maxSamples = 0;
+        glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+        if (!MakeTargets(std::min(4, static_cast<int>(maxSamples))) && !MakeTargets(0)) {
+            Log::Write("renderer: the scene's framebuffer is incomplete");
+        }
+        resolveColor = Object::NewRenderbuffer();
+        glBindRenderbuffer(GL_RENDERBUFFER, resolveColor.id());
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        resolveFramebuffer = Object::NewFramebuffer();
+        glBindFramebuffer(GL_FRAMEBUFFER, resolveFramebuffer.id());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor.id());
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    GpuMesh& MeshFor(const std::shared_ptr<const Mesh>& mesh) {
+        GpuMesh& gpu = meshes[mesh.get()];
+        if (gpu.vao.id() && gpu.source.lock() == mesh) {
+            return gpu;
+        }
+        // New, or a new mesh where a freed one lived.
+        gpu.source = mesh;
+        gpu.vao = Object::NewVertexArray();
+        gpu.vertices = Object::NewBuffer();
+        gpu.indices = Object::NewBuffer();
+        gpu.indexCount = static_cast<GLsizei>(mesh->indices().size());
+        gpu.triangles = mesh->triangleCount();
+        glBindVertexArray(gpu.vao.id());
+        glBindBuffer(GL_ARRAY_BUFFER, gpu.vertices.id());
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->vertices().size_bytes()),
+                     mesh->vertices().data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indices.id());
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices().size_bytes()),
+                     mesh->indices().data(), GL_STATIC_DRAW);
+        const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(Vertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(Vertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(Vertex, color)));
+        for (GLuint attribute = 3; attribute <= 8; ++attribute) {
+            glEnableVertexAttribArray(attribute);
+            glVertexAttribDivisor(attribute, 1);
+        }
+        glBindVertexArray(0);
+        return gpu;
+    }
+
+    void PurgeFreedMeshes() {
+        std::erase_if(meshes, [](const auto& entry) { return entry.second.source.expired(); });
+    }
+
+    void UploadInstances(const std::vector<InstanceData>& data) {
+        glBindBuffer(GL_ARRAY_BUFFER, instances.id());
+        const size_t bytes = std::max<size_t>(data.size() * sizeof(InstanceData), sizeof(InstanceData));
+        if (bytes > instanceCapacity) {
+            instanceCapacity = std::max(bytes, instanceCapacity * 2);
+        }
+        // Orphan last frame's storage so the driver need not wait for draws still reading it.
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr, GL_STREAM_DRAW);
+        if (!data.empty()) {
+            glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(data.size() * sizeof(InstanceData)),
+                            data.data());
+        }
+    }
+
+    // Points the bound VAO's per-instance attributes at a batch's first instance (GLES 3.0 has no base
+    // instance, so the offset goes into the pointers).
+    void PointInstances(uint32_t firstInstance) const {
+        glBindBuffer(GL_ARRAY_BUFFER, instances.id());
+        const auto stride = static_cast<GLsizei>(sizeof(InstanceData));
+        const size_t base = static_cast<size_t>(firstInstance) * sizeof(InstanceData);
+        for (GLuint column = 0; column < 4; ++column) {
+            glVertexAttribPointer(
+                3 + column, 4, GL_FLOAT, GL_FALSE, stride,
+                reinterpret_cast<void*>(base + offsetof(InstanceData, model) + column * sizeof(glm::vec4)));
+        }
+        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
+        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + offsetof(InstanceData, surface)));
+    }
+
+    void DrawBatch(const engine::DrawBatch& batch, RenderStats& stats) {
+        if (!batch.mesh || batch.instanceCount == 0) {
+            return;
+        }
+        GpuMesh& gpu = MeshFor(batch.mesh);
+        glBindVertexArray(gpu.vao.id());
+        PointInstances(batch.firstInstance);
+        glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(batch.instanceCount));
+        ++stats.drawCalls;
+        stats.triangles += gpu.triangles * static_cast<int>(batch.instanceCount);
+    }
+
+    void RenderShadows(const RenderFrame& frame, RenderStats& stats) {
+        const LightingSetup& lighting = frame.lighting;
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer.id());
+        glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glUseProgram(depth.id());
+        glUniformMatrix4fv(depthViewProjection, 1, GL_FALSE, glm::value_ptr(lighting.shadowViewProjection));
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_CULL_FACE); // thin parts (the floor's top, planes) must cast too
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.6f, 4.0f);
+        for (uint32_t i = 0; i < lighting.shadowBatchCount; ++i) {
+            DrawBatch(frame.batches[lighting.shadowFirstBatch + i], stats);
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+
+    void DrawSky(const CameraPass& pass, const LightingSetup& lighting, RenderStats& stats) {
+        const RenderSettings& s = lighting.settings;
+        glUseProgram(sky.id());
+        const glm::mat4 inverse = glm::inverse(pass.projection * pass.view);
+        glUniformMatrix4fv(skyUniforms.inverseViewProjection, 1, GL_FALSE, glm::value_ptr(inverse));
+        SetVec3(skyUniforms.cameraPosition, pass.position);
+        SetVec3(skyUniforms.top, glm::vec3(s.skyTop));
+        SetVec3(skyUniforms.horizon, glm::vec3(s.skyHorizon));
+        SetVec3(skyUniforms.bottom, glm::vec3(s.skyBottom));
+        SetVec3(skyUniforms.lightDirection, lighting.direction);
+        SetVec3(skyUniforms.lightColor, glm::vec3(lighting.color));
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glBindVertexArray(emptyVao.id());
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDepthMask(GL_TRUE);
+        ++stats.drawCalls;
+    }
+
+    void UseLit(const CameraPass& pass, const LightingSetup& lighting, bool shadows) {
+        const RenderSettings& s = lighting.settings;
+        const LitUniforms& u = litUniforms;
+        glUseProgram(lit.id());
+        const glm::mat4 viewProjection = pass.projection * pass.view;
+        glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+        glUniformMatrix4fv(u.shadowViewProjection, 1, GL_FALSE,
+                           glm::value_ptr(lighting.shadowViewProjection));
+        SetVec3(u.cameraPosition, pass.position);
+        SetVec3(u.lightDirection, lighting.direction);
+        SetVec3(u.lightColor, glm::vec3(lighting.color));
+        SetVec3(u.ambientSky, glm::vec3(s.ambientSky));
+        SetVec3(u.ambientGround, glm::vec3(s.ambientGround));
+        glUniform1f(u.ambientIntensity, s.ambientIntensity);
+        SetVec3(u.fogColor, glm::vec3(s.fogColor));
+        glUniform3f(u.fog, s.fogStart, s.fogEnd, s.fog ? 1.0f : 0.0f);
+        glUniform1f(u.shadowOn, shadows ? 1.0f : 0.0f);
+        glUniform2f(u.shadowTexel, 1.0f / kShadowMapSize, 1.0f / kShadowMapSize);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, shadowMap.id());
+        glUniform1i(u.shadowMap, 0);
+    }
+
+    void Render(const RenderFrame& frame, RenderStats& stats) {
+        EnsureTargets(std::max(frame.width, 1), std::max(frame.height, 1));
+        if (++frames % kPurgeEveryFrames == 0) {
+            PurgeFreedMeshes();
+        }
+        UploadInstances(frame.instances);
+        const bool shadows = shadowReady && frame.lighting.shadows && frame.lighting.shadowBatchCount > 0;
+        if (shadows) {
+            RenderShadows(frame, stats);
+        }
+
+        glBindFramebuffer(GL_FRAMEBUFFER, msaaFramebuffer.id());
+        glViewport(0, 0, width, height);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        for (const CameraPass& pass : frame.passes) {
+            glViewport(pass.viewport.x, pass.viewport.y, pass.viewport.z, pass.viewport.w);
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(pass.viewport.x, pass.viewport.y, pass.viewport.z, pass.viewport.w);
+            switch (pass.clearFlags) {
+            case CameraClearFlags::Skybox:
+                glClear(GL_DEPTH_BUFFER_BIT);
+                DrawSky(pass, frame.lighting, stats);
+                break;
+            case CameraClearFlags::SolidColor:
+                glClearColor(pass.background.r, pass.background.g, pass.background.b, 1.0f);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                break;
+            case CameraClearFlags::Depth:
+                glClear(GL_DEPTH_BUFFER_BIT);
+                break;
+            case CameraClearFlags::Nothing:
+                break;
+            }
+            glDisable(GL_SCISSOR_TEST);
+            if (pass.batchCount == 0) {
+                continue;
+            }
+            UseLit(pass, frame.lighting, shadows);
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LESS);
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+            glFrontFace(GL_CCW);
+            bool blending = false;
+            for (uint32_t i = 0; i < pass.batchCount; ++i) {
+                const engine::DrawBatch& batch = frame.batches[pass.firstBatch + i];
+                if (batch.transparent && !blending) {
+                    blending = true;
+                    glEnable(GL_BLEND);
+                    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                    glDepthMask(GL_FALSE);
+                }
+                DrawBatch(batch, stats);
+                ++stats.batches;
+                stats.instances += static_cast<int>(batch.instanceCount);
+            }
+            glDepthMask(GL_TRUE);
+            glDisable(GL_BLEND);
+        }
+        glBindVertexArray(0);
+
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFramebuffer.id());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer.id());
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        // The UI draws over the resolved frame next.
+        glBindFramebuffer(GL_FRAMEBUFFER, resolveFramebuffer.id());
+        glViewport(0, 0, width, height);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+    }
+};
+
+GlDevice::GlDevice(std::unique_ptr<Impl> impl)
+    : mImpl(std::move(impl)) {}
+
+GlDevice::~GlDevice() = default;
+
+std::unique_ptr<GlDevice> GlDevice::Create(std::string& error) {
+    auto impl = std::make_unique<Impl>();
+    if (!impl->Init(error)) {
+        return nullptr;
+    }
+    Log::Line("renderer: ", impl->renderer);
+    return std::unique_ptr<GlDevice>(new GlDevice(std::move(impl)));
+}
+
+void GlDevice::Render(const RenderFrame& frame, RenderStats& stats) {
+    mImpl->Render(frame, stats);
+}
+
+void GlDevice::Present(int width, int height) {
+    if (!mImpl->resolveFramebuffer.id()) {
+        return;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, mImpl->resolveFramebuffer.id());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    const bool same = width == mImpl->width && height == mImpl->height;
+    glBlitFramebuffer(0, 0, mImpl->width, mImpl->height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                      same ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlDevice::ReadPixels(std::vector<uint8_t>& rgb, int& width, int& height) const {
+    width = mImpl->width;
+    height = mImpl->height;
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, mImpl->resolveFramebuffer.id());
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    // GL's rows start at the bottom; images start at the top.
+    rgb.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* from =
+            rgba.data() + static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) * 4;
+        uint8_t* to = rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 3;
+        for (int x = 0; x < width; ++x) {
+            to[x * 3] = from[x * 4];
+            to[x * 3 + 1] = from[x * 4 + 1];
+            to[x * 3 + 2] = from[x * 4 + 2];
+        }
+    }
+}
+
+bool GlDevice::SaveScreenshot(const std::filesystem::path& path, std::string& error) const {
+    std::vector<uint8_t> rgb;
+    int width = 0;
+    int height = 0;
+    ReadPixels(rgb, width, height);
+    if (width <= 0 || height <= 0) {
+        error = "nothing has been drawn yet";
+        return false;
+    }
+    if (!stbi_write_png(path.string().c_str(), width, height, 3, rgb.data(), width * 3)) {
+        error = "cannot write " + path.string();
+        return false;
+    }
+    return true;
+}
+
+void GlDevice::Finish() const {
+    glFinish();
+}
+
+const std::string& GlDevice::rendererName() const {
+    return mImpl->renderer;
+}
+
+} // namespace engine::gl

@@ -1,0 +1,42 @@
+// engine/gl/gl_device.h: the OpenGL 3.3 core (GLES 3.0-compatible) GraphicsDevice.
+//
+// Create() with the window's GL context current. Each frame Render() draws the RenderSystem's plan into
+// the device's own multisampled buffers, resolves them, and leaves the resolved frame bound so that the UI
+// backend draws over it; Present() then copies the finished frame to the window's back buffer (swap after
+// it). Screenshots read the resolved frame, so they never depend on what the window system keeps of an
+// on-screen buffer. Each batch is one instanced draw; a shadow pass adds one draw per opaque batch.
+#pragma once
+
+#include "engine/render.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine::gl {
+
+class GlDevice final : public GraphicsDevice {
+public:
+    // Null, with `error` saying why, when the context lacks what the shaders need.
+    static std::unique_ptr<GlDevice> Create(std::string& error);
+    ~GlDevice() override;
+
+    void Render(const RenderFrame& frame, RenderStats& stats) override;
+    // Copies the finished frame (3D and UI) to the window's back buffer of `width` × `height` pixels.
+    void Present(int width, int height);
+    // The finished frame as rows of RGB bytes, top row first.
+    void ReadPixels(std::vector<uint8_t>& rgb, int& width, int& height) const;
+    bool SaveScreenshot(const std::filesystem::path& path, std::string& error) const;
+    // Waits until the GPU has finished the frame (benchmarks time whole frames with it).
+    void Finish() const;
+    // The driver's name ("llvmpipe (LLVM 15.0.6, 256 bits)").
+    const std::string& rendererName() const;
+
+private:
+    struct Impl;
+    explicit GlDevice(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> mImpl;
+};
+
+} // namespace engine::gl

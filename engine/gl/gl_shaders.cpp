@@ -1,0 +1,171 @@
+// engine/gl/gl_shaders.cpp: GLSL sources. Colours arrive in sRGB; lighting happens in linear light and
+// the result goes back to sRGB, so falloff and highlights look right on an 8-bit target.
+#include "engine/gl/gl_shaders.h"
+
+namespace engine::gl::shaders {
+
+const char* const kLitVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+layout(location = 7) in vec4 aTint;
+layout(location = 8) in vec4 aSurface;
+
+uniform mat4 uViewProjection;
+uniform mat4 uShadowViewProjection;
+
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vColor;
+out vec4 vSurface;
+out vec4 vShadow;
+
+void main() {
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    vec4 world = model * vec4(aPosition, 1.0);
+    // The inverse transpose of a rotation-and-scale matrix is the matrix over the squared scales.
+    vec3 scale2 = vec3(dot(model[0].xyz, model[0].xyz), dot(model[1].xyz, model[1].xyz),
+                       dot(model[2].xyz, model[2].xyz));
+    vNormal = mat3(model) * (aNormal / max(scale2, vec3(1e-8)));
+    vWorld = world.xyz;
+    vColor = aColor * aTint;
+    vSurface = aSurface;
+    vShadow = uShadowViewProjection * world;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+const char* const kLitFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vColor;
+in vec4 vSurface;
+in vec4 vShadow;
+
+uniform vec3 uCameraPosition;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform float uAmbientIntensity;
+uniform vec3 uFogColor;
+uniform vec3 uFog;  // start, end, on
+uniform float uShadowOn;
+uniform vec2 uShadowTexel;
+uniform highp sampler2DShadow uShadowMap;
+
+out vec4 fragColor;
+
+vec3 ToLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
+vec3 ToSrgb(vec3 c) { return pow(max(c, vec3(0.0)), vec3(1.0 / 2.2)); }
+
+float Shadow(float facing) {
+    if (uShadowOn < 0.5) {
+        return 1.0;
+    }
+    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    if (p.z >= 1.0 || p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0) {
+        return 1.0;
+    }
+    // Surfaces turned away from the light need a larger bias.
+    float bias = mix(0.0025, 0.0006, clamp(facing, 0.0, 1.0));
+    float sum = 0.0;
+    for (int y = -1; y <= 1; ++y) {
+        for (int x = -1; x <= 1; ++x) {
+            sum += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel, p.z - bias));
+        }
+    }
+    return sum / 9.0;
+}
+
+void main() {
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) {
+        n = -n;
+    }
+    vec3 toLight = -uLightDirection;
+    vec3 toEye = normalize(uCameraPosition - vWorld);
+    vec3 base = ToLinear(vColor.rgb);
+    vec3 light = ToLinear(uLightColor);
+
+    float facing = dot(n, toLight);
+    float diffuse = max((facing + 0.3) / 1.3, 0.0);  // a soft wrap keeps the dark side readable
+    float shadow = Shadow(facing);
+    float lit = diffuse * mix(0.35, 1.0, shadow);
+    vec3 ambient = ToLinear(mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5)) * uAmbientIntensity;
+
+    float smoothness = vSurface.y;
+    vec3 halfway = normalize(toLight + toEye);
+    float power = mix(6.0, 96.0, smoothness);
+    float highlight = pow(max(dot(n, halfway), 0.0), power) * smoothness * max(facing, 0.0) * shadow;
+    float rim = pow(1.0 - max(dot(n, toEye), 0.0), 3.0) * vSurface.z;
+
+    vec3 color = base * (ambient + light * lit) + light * highlight * 0.5 + rim * ToLinear(uAmbientSky) * 0.55;
+    color = mix(color, base, vSurface.x);
+    color = ToSrgb(color);
+    if (uFog.z > 0.5) {
+        float distance = length(uCameraPosition - vWorld);
+        float fog = clamp((distance - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
+        color = mix(color, uFogColor, fog * fog);
+    }
+    fragColor = vec4(color, vColor.a);
+}
+)";
+
+const char* const kDepthVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+
+uniform mat4 uViewProjection;
+
+void main() {
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    gl_Position = uViewProjection * model * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const kDepthFragment = R"(
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+const char* const kSkyVertex = R"(
+out vec2 vNdc;
+void main() {
+    // One triangle that covers the screen: (-1,-1), (3,-1), (-1,3).
+    vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(
+in vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+uniform vec3 uCameraPosition;
+uniform vec3 uSkyTop;
+uniform vec3 uSkyHorizon;
+uniform vec3 uSkyBottom;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+out vec4 fragColor;
+
+void main() {
+    vec4 far = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
+    vec3 direction = normalize(far.xyz / far.w - uCameraPosition);
+    float up = direction.y;
+    vec3 color = up >= 0.0 ? mix(uSkyHorizon, uSkyTop, pow(up, 0.55)) : mix(uSkyHorizon, uSkyBottom, pow(-up, 0.45));
+    float sun = max(dot(direction, -uLightDirection), 0.0);
+    color += uLightColor * (pow(sun, 600.0) * 0.9 + pow(sun, 12.0) * 0.12);
+    fragColor = vec4(color, 1.0);
+}
+)";
+
+} // namespace engine::gl::shaders

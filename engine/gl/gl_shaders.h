@@ -1,0 +1,19 @@
+// engine/gl/gl_shaders.h: the GLSL sources of the device's programs, written once for GLSL 3.30 core and
+// GLSL ES 3.00 (the version line and precision come from the device).
+#pragma once
+
+namespace engine::gl::shaders {
+
+// Lit, instanced surfaces: directional light with soft wrap, shadow map, hemisphere ambient, highlight,
+// rim and distance fog. Attributes: 0 position, 1 normal, 2 colour; per instance 3–6 model matrix,
+// 7 colour, 8 surface (emission, smoothness, rim).
+extern const char* const kLitVertex;
+extern const char* const kLitFragment;
+// Depth only, for the shadow map (the same instanced attributes).
+extern const char* const kDepthVertex;
+extern const char* const kDepthFragment;
+// The sky gradient behind everything, from one full-screen triangle.
+extern const char* const kSkyVertex;
+extern const char* const kSkyFragment;
+
+} // namespace engine::gl::shaders

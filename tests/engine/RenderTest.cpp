@@ -1,0 +1,246 @@
+// tests/engine/RenderTest.cpp: procedural meshes, the frame plan's batching, and particle systems.
+#include "engine/render.h"
+
+#include "engine/math.h"
+
+#include "content/DemoScene.h"
+#include "support/TestRuntime.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using engine::PrimitiveType;
+
+TEST(Mesh, PrimitivesAreClosedUpTheirSizeAndWoundAsFrontFacesOutward) {
+    struct Case {
+        PrimitiveType type;
+        const char* name;
+        glm::vec3 size;
+    };
+    const Case cases[] = {
+        {PrimitiveType::Cube, "Cube", {1, 1, 1}},
+        {PrimitiveType::Sphere, "Sphere", {1, 1, 1}},
+        {PrimitiveType::LowPolySphere, "LowPolySphere", {1, 1, 1}},
+        {PrimitiveType::Capsule, "Capsule", {1, 2, 1}},
+        {PrimitiveType::Cylinder, "Cylinder", {1, 2, 1}},
+        {PrimitiveType::Cone, "Cone", {1, 1, 1}},
+        {PrimitiveType::Torus, "Torus", {1.2f, 0.2f, 1.2f}},
+        {PrimitiveType::Plane, "Plane", {10, 0, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto mesh = engine::Primitive(c.type);
+        ASSERT_TRUE(mesh);
+        EXPECT_EQ(mesh, engine::Primitive(c.type)) << "primitives are shared";
+        EXPECT_EQ(mesh->name(), c.name);
+        const glm::vec3 size = mesh->bounds().size();
+        EXPECT_NEAR(size.x, c.size.x, 0.02f);
+        EXPECT_NEAR(size.y, c.size.y, 0.02f);
+        EXPECT_NEAR(size.z, c.size.z, 0.02f);
+        const auto vertices = mesh->vertices();
+        const auto indices = mesh->indices();
+        ASSERT_EQ(indices.size() % 3, 0u);
+        int wrong = 0;
+        for (size_t i = 0; i < indices.size(); i += 3) {
+            ASSERT_LT(std::max({indices[i], indices[i + 1], indices[i + 2]}), vertices.size());
+            const auto& a = vertices[indices[i]];
+            const auto& b = vertices[indices[i + 1]];
+            const auto& v = vertices[indices[i + 2]];
+            const glm::vec3 cross = glm::cross(b.position - a.position, v.position - a.position);
+            if (glm::length(cross) < 1e-9f) {
+                continue; // a degenerate sliver at a pole
+            }
+            // Counter-clockwise seen from outside in a left-handed frame: the cross points inward.
+            wrong += glm::dot(cross, a.normal + b.normal + v.normal) > 0.0f ? 1 : 0;
+        }
+        EXPECT_EQ(wrong, 0);
+        for (const auto& vertex : vertices) {
+            ASSERT_NEAR(glm::length(vertex.normal), 1.0f, 1e-3f);
+        }
+    }
+}
+
+TEST(Mesh, BuilderPlacesAndColoursPartsAndShadesFlatWhenAsked) {
+    engine::MeshBuilder builder;
+    builder.SetFlatShading(true);
+    builder.AddBox(engine::Place({0.0f, 1.0f, 0.0f}, engine::kIdentity, glm::vec3(2.0f)),
+                   engine::Rgb(0xFF0000));
+    builder.SetFlatShading(false);
+    builder.AddIcosphere(engine::Place({5.0f, 0.0f, 0.0f}), engine::Rgb(0x0000FF), 0);
+    const auto mesh = builder.Build("Part");
+    EXPECT_NEAR(mesh->bounds().min.x, -1.0f, 1e-5f);
+    EXPECT_GT(mesh->bounds().max.x, 5.4f); // the icosphere's widest vertex lies just inside its radius
+    EXPECT_LE(mesh->bounds().max.x, 5.5f);
+    EXPECT_NEAR(mesh->bounds().max.y, 2.0f, 1e-5f);
+    const auto vertices = mesh->vertices();
+    const auto indices = mesh->indices();
+    ASSERT_EQ(mesh->triangleCount(), 12 + 20);
+    for (size_t i = 0; i < 12 * 3; i += 3) { // the box: every triangle's corners share its face normal
+        EXPECT_EQ(vertices[indices[i]].normal, vertices[indices[i + 1]].normal);
+        EXPECT_EQ(vertices[indices[i]].normal, vertices[indices[i + 2]].normal);
+        EXPECT_EQ(vertices[indices[i]].color, engine::Rgb(0xFF0000));
+    }
+    EXPECT_EQ(vertices[indices.back()].color, engine::Rgb(0x0000FF));
+}
+
+class FramePlan : public ::testing::Test {
+protected:
+    engine::MeshRenderer& AddRenderer(engine::Scene& scene, std::shared_ptr<const engine::Mesh> mesh,
+                                      std::shared_ptr<engine::Material> material, int layer = 0) {
+        engine::GameObject& object = scene.CreateObject("Thing");
+        object.SetLayer(layer);
+        auto& renderer = object.AddComponent<engine::MeshRenderer>();
+        renderer.mesh = std::move(mesh);
+        renderer.material = std::move(material);
+        return renderer;
+    }
+    void AddCamera(engine::Scene& scene, uint32_t mask = 0xFFFFFFFFu, float depth = 0.0f) {
+        engine::GameObject& object = scene.CreateObject("Camera");
+        object.tag = "MainCamera";
+        object.transform().SetPosition({0.0f, 10.0f, -10.0f});
+        object.transform().SetRotation(engine::Euler(45.0f, 0.0f, 0.0f));
+        auto& camera = object.AddComponent<engine::Camera>();
+        camera.cullingMask = mask;
+        camera.depth = depth;
+    }
+    engine::RenderFrame Plan() {
+        engine::RenderFrame frame;
+        test.runtime.Get<engine::RenderSystem>().BuildFrame(frame);
+        return frame;
+    }
+
+    test::TestRuntime test;
+};
+
+TEST_F(FramePlan, OneBatchPerMeshWhateverTheMaterialsColours) {
+    std::vector<engine::MeshRenderer*> drops;
+    test.Open(1, [&](engine::Scene& scene) {
+        AddCamera(scene);
+        const auto sphere = engine::Primitive(PrimitiveType::LowPolySphere);
+        const auto shared = engine::Material::Create(engine::Rgb(0x3FC8FF));
+        for (int i = 0; i < 1000; ++i) {
+            drops.push_back(&AddRenderer(
+                scene, sphere, i % 10 == 0 ? engine::Material::Create(engine::Rgb(0xFF0000)) : shared));
+            drops.back()->transform().SetPosition({static_cast<float>(i), 0.0f, 0.0f});
+        }
+        AddRenderer(scene, engine::Primitive(PrimitiveType::Cube),
+                    engine::Material::Create(engine::Rgb(0x00FF00)));
+        return true;
+    });
+    const engine::RenderFrame frame = Plan();
+    ASSERT_EQ(frame.passes.size(), 1u);
+    ASSERT_EQ(frame.passes[0].batchCount, 2u);
+    const engine::DrawBatch& spheres = frame.batches[0];
+    EXPECT_EQ(spheres.mesh, engine::Primitive(PrimitiveType::LowPolySphere));
+    EXPECT_EQ(spheres.instanceCount, 1000u);
+    EXPECT_EQ(frame.batches[1].instanceCount, 1u);
+    int red = 0;
+    for (uint32_t i = 0; i < spheres.instanceCount; ++i) {
+        const engine::InstanceData& instance = frame.instances[spheres.firstInstance + i];
+        red += instance.color == engine::Rgb(0xFF0000) ? 1 : 0;
+        EXPECT_EQ(instance.model[3].y, 0.0f);
+    }
+    EXPECT_EQ(red, 100);
+    // The shadow pass draws the same opaque batches.
+    EXPECT_TRUE(frame.lighting.shadows);
+    EXPECT_EQ(frame.lighting.shadowBatchCount, 2u);
+}
+
+TEST_F(FramePlan, SkipsWhatIsNotShownAndDrawsSeeThroughLast) {
+    engine::MeshRenderer* hidden = nullptr;
+    engine::MeshRenderer* disabled = nullptr;
+    test.Open(1, [&](engine::Scene& scene) {
+        AddCamera(scene, ~(1u << 5));
+        const auto cube = engine::Primitive(PrimitiveType::Cube);
+        auto glass = engine::Material::Create(engine::Color(1.0f, 1.0f, 1.0f, 0.5f));
+        AddRenderer(scene, cube, glass);
+        AddRenderer(scene, cube, engine::Material::Create(engine::Rgb(0xFFFFFF)));
+        hidden = &AddRenderer(scene, engine::Primitive(PrimitiveType::Torus),
+                              engine::Material::Create(engine::Rgb(0xFF0000)));
+        disabled = &AddRenderer(scene, engine::Primitive(PrimitiveType::Cone),
+                                engine::Material::Create(engine::Rgb(0xFF0000)));
+        AddRenderer(scene, engine::Primitive(PrimitiveType::Capsule),
+                    engine::Material::Create(engine::Rgb(0xFF0000)), 5);
+        AddRenderer(scene, nullptr, engine::Material::Create(engine::Rgb(0xFF0000)));
+        return true;
+    });
+    hidden->gameObject().SetActive(false);
+    disabled->SetEnabled(false);
+    const engine::RenderFrame frame = Plan();
+    ASSERT_EQ(frame.passes[0].batchCount, 2u);
+    EXPECT_FALSE(frame.batches[0].transparent);
+    EXPECT_TRUE(frame.batches[1].transparent);
+    EXPECT_EQ(frame.batches[0].mesh, frame.batches[1].mesh);
+    EXPECT_EQ(frame.lighting.shadowBatchCount, 1u);
+    // Back on: it draws again.
+    hidden->gameObject().SetActive(true);
+    EXPECT_EQ(Plan().passes[0].batchCount, 3u);
+}
+
+TEST_F(FramePlan, TheDemoSceneWithAThousandDropsStaysFarUnderFortyDrawCalls) {
+    test.Open(content::kDemoScene, content::BuildDemoScene);
+    test.Frames(3);
+    const engine::RenderFrame frame = Plan();
+    int draws = static_cast<int>(frame.lighting.shadowBatchCount);
+    int instances = 0;
+    for (const engine::CameraPass& pass : frame.passes) {
+        draws +=
+            static_cast<int>(pass.batchCount) + (pass.clearFlags == engine::CameraClearFlags::Skybox ? 1 : 0);
+        for (uint32_t i = 0; i < pass.batchCount; ++i) {
+            instances += static_cast<int>(frame.batches[pass.firstBatch + i].instanceCount);
+        }
+    }
+    EXPECT_GE(instances, content::kDemoDropCount);
+    EXPECT_LT(draws, 40);
+    RecordProperty("drawCalls3D", draws);
+}
+
+TEST(ParticleSystem, BurstsLoopsAndStops) {
+    test::TestRuntime test;
+    engine::ParticleSystem* effect = nullptr;
+    test.Open(1, [&](engine::Scene& scene) {
+        effect = &scene.CreateObject("Effect").AddComponent<engine::ParticleSystem>();
+        effect->rateOverTime = 0.0f;
+        effect->bursts = {{0.0f, 12}, {0.5f, 5}};
+        effect->duration = 1.0f;
+        effect->startLifetime = {0.3f, 0.3f};
+        effect->loop = false;
+        return true;
+    });
+    test.Frames(2);
+    EXPECT_TRUE(effect->isPlaying());
+    EXPECT_EQ(effect->particleCount(), 12);
+    test.RunFor(0.5f); // the first burst has died; the second has fired
+    EXPECT_EQ(effect->particleCount(), 5);
+    test.RunFor(1.0f); // one cycle only: it ends when its last particle does
+    EXPECT_EQ(effect->particleCount(), 0);
+    EXPECT_FALSE(effect->isPlaying());
+
+    effect->loop = true;
+    effect->Play();
+    test.RunFor(2.2f);
+    EXPECT_TRUE(effect->isPlaying());
+    EXPECT_GT(effect->particleCount(), 0);
+    effect->Stop();
+    EXPECT_FALSE(effect->isEmitting());
+    test.RunFor(0.5f);
+    EXPECT_EQ(effect->particleCount(), 0);
+    EXPECT_FALSE(effect->isPlaying());
+}
+
+TEST(ParticleSystem, KeepsItsRandomnessApartFromTheGames) {
+    test::TestRuntime withEffect(42);
+    test::TestRuntime without(42);
+    withEffect.Open(1, [](engine::Scene& scene) {
+        auto& effect = scene.CreateObject("Effect").AddComponent<engine::ParticleSystem>();
+        effect.rateOverTime = 100.0f;
+        return true;
+    });
+    without.Open(1, [](engine::Scene&) { return true; });
+    withEffect.Frames(30);
+    without.Frames(30);
+    EXPECT_EQ(withEffect.runtime.random.NextUInt(), without.runtime.random.NextUInt());
+}
+
+} // namespace
