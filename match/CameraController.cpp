@@ -1,0 +1,42 @@
+// match/CameraController.cpp: the two camera follows.
+#include "match/CameraController.h"
+
+#include "engine/prefs.h"
+
+#include "match/SavedProgress.h"
+
+void CameraController::Start() {
+    firstPos = transform().position();
+    offset = player ? firstPos - player->transform().position() : glm::vec3(0.0f);
+    firstOffset = offset;
+}
+
+void CameraController::LateUpdate() {
+    // The key, not the match flag, decides: it turns on with the countdown, so the camera is already
+    // behind the player when play begins.
+    if (player && engine::PlayerPrefs::GetInt(keys::kPlaying) == 1) {
+        transform().SetPosition(player->transform().position() + offset);
+    }
+}
+
+void CameraController::Fields(engine::FieldWriter& out) const {
+    out.Field("player", player);
+    out.Field("offset", offset);
+    out.Field("firstPos", firstPos);
+    out.Field("firstOffset", firstOffset);
+}
+
+void CameraMovement::Start() {
+    displacement = target ? transform().position() - target->transform().position() : glm::vec3(0.0f);
+}
+
+void CameraMovement::LateUpdate() {
+    if (target) {
+        transform().SetPosition(target->transform().position() + displacement);
+    }
+}
+
+void CameraMovement::Fields(engine::FieldWriter& out) const {
+    out.Field("target", target);
+    out.Field("displacement", displacement);
+}

@@ -1,0 +1,38 @@
+// match/CameraController.h: the arena camera's follow: it keeps a fixed offset from the player while the
+// match runs, and the match controller eases that offset up and back as the player grows.
+//
+// CameraMovement is the plain follow at a fixed displacement for any other camera or object.
+#pragma once
+
+#include "engine/object.h"
+#include "engine/scene.h"
+
+#include <glm/glm.hpp>
+
+class CameraController final : public engine::Component {
+public:
+    engine::Ref<engine::GameObject> player;
+    // Camera position minus player position, applied every frame while following.
+    glm::vec3 offset{0.0f};
+    glm::vec3 firstPos{0.0f};
+    glm::vec3 firstOffset{0.0f};
+
+    void Fields(engine::FieldWriter& out) const override;
+
+protected:
+    void Start() override;
+    // After every Update, so the camera sees where the player ended up this frame.
+    void LateUpdate() override;
+};
+
+class CameraMovement final : public engine::Component {
+public:
+    engine::Ref<engine::GameObject> target;
+    glm::vec3 displacement{0.0f};
+
+    void Fields(engine::FieldWriter& out) const override;
+
+protected:
+    void Start() override;
+    void LateUpdate() override;
+};

@@ -1,0 +1,57 @@
+// match/MatchState.h: the match controller's public state that the arena's fighters and objects read
+// every frame (is the fight on, is madness running, the growth tuning, the lobby).
+//
+// The controller (match/GameManager.h) derives from it and writes it. This header, like Family.h,
+// SavedProgress.h and CoroutineExtensions.h, is header-only and includes nothing of the game, so the
+// folders below the match (combat, bots, screens, services) read it without depending on the
+// controller. Fields keep the controller's names. A component finds its family's controller once, at
+// wake-up or start, by the tag "manager" or by the object name "GameManager".
+#pragma once
+
+#include "engine/object.h"
+#include "engine/scene.h"
+
+#include "match/Family.h"
+
+#include <glm/glm.hpp>
+
+#include <vector>
+
+template <class Family>
+class MatchStateT {
+public:
+    virtual ~MatchStateT() = default;
+
+    // The fight is running: false before and during the countdown, during the kill freeze and after the end.
+    bool playing = false;
+    bool getMadBool = false;
+    // Set while an in-place replay is being set up; projectiles drawn then go straight back to their pool.
+    bool restartGameBool = false;
+
+    // Growth per credited knock-out.
+    float SizeIncreaseRate = 0.5f;
+    float additionalPowerAfterMurder = 500.0f;
+    float additionalDistanceAfterMurder = 2.0f;
+    float additionalFieldOfView = 2.0f;
+    float additionalMass = 0.3f;
+    float additionalSideForceForBullet = 40.0f;
+    // The base movement speed every fighter's kills are measured against.
+    float firstSpeed = 10.0f;
+
+    // Slot i holds the bot whose BotID is i; filled at match start.
+    std::vector<engine::Ref<engine::GameObject>> bots;
+    int remainingBot = 0;
+    std::vector<engine::Ref<engine::GameObject>> enemyPoints;
+    // Per bot slot: the size a scoring bot grows to.
+    std::vector<glm::vec3> botTargetScale;
+    // The player's character model, handed over by the player's character settings at start.
+    engine::Ref<engine::GameObject> PlayerModel;
+
+    static MatchStateT* FindByTag(const engine::Scene& scene) { return On(scene.FindWithTag("manager")); }
+    static MatchStateT* FindByName(const engine::Scene& scene) { return On(scene.Find("GameManager")); }
+
+private:
+    static MatchStateT* On(engine::GameObject* object) {
+        return object ? object->GetComponent<MatchStateT>() : nullptr;
+    }
+};

@@ -1,0 +1,28 @@
+// services/MyLeaderboard.h: sign-in to the game-services platform and the two leaderboards (the player's
+// lifetime knock-outs, the classic level just won). A process-wide singleton.
+#pragma once
+
+#include "engine/scene.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class MyLeaderboard final : public engine::Component {
+public:
+    static inline MyLeaderboard* Instance = nullptr;
+
+    // The leaderboards' identifiers (settings).
+    static const std::string& KillsLeaderboardId();
+    static const std::string& LevelsLeaderboardId();
+
+    static void AuthenticateToGamePlay();
+    // Reports `score` to `leaderboardID` when the player is signed in; otherwise drops it.
+    static void ReportScore(int64_t score, std::string_view leaderboardID);
+    static void ShowLeaderboard();
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+};
