@@ -13,6 +13,9 @@ SceneRuntime::SceneRuntime(uint64_t seed)
 
 SceneRuntime::~SceneRuntime() {
     // Objects go first, while the facilities they unregister from still exist.
+    for (const auto& [order, hooks] : mHooks) {
+        hooks->SceneUnloading();
+    }
     scene.DestroyAll();
     mFacilities.clear(); // facilities unhook themselves from mHooks, so they go before it
 }
@@ -92,6 +95,9 @@ void SceneRuntime::LoadPendingScene() {
         return;
     }
     const int index = std::exchange(mPendingLoad, -1);
+    for (const auto& [order, hooks] : mHooks) {
+        hooks->SceneUnloading();
+    }
     scene.DestroyNonPersistent();
     scene.FreeDestroyed();
     for (const auto& [order, hooks] : mHooks) {

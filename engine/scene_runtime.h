@@ -144,6 +144,8 @@ public:
     virtual void AfterFixedStep() {}
     virtual void AfterUpdate() {}
     virtual void Draw() {}
+    // Before the scene's objects are torn down (a scene load, or shutdown), and after.
+    virtual void SceneUnloading() {}
     virtual void SceneUnloaded() {}
 };
 
