@@ -1,0 +1,99 @@
+// bots/RandomMovement.h: the brain and legs of one bot. Each physics step it decides where the bot goes
+// (roam, stalk or hunt, with contact escape and edge fall-back on top), turns it, and moves it a bounded
+// distance toward that goal; it caps the velocity water gives the body, probes the floor ahead and behind,
+// slows the bot while it touches another fighter, and takes speed pickups.
+#pragma once
+
+#include "engine/object.h"
+#include "engine/routine.h"
+#include "engine/scene.h"
+
+#include "match/MatchState.h"
+
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+class Collider;
+class ParticleSystem;
+class Rigidbody;
+struct Collision;
+struct RaycastHit;
+} // namespace engine
+
+template <class Family>
+class BotFieldOfViewT;
+
+// Sits with a trigger volume on a wander point: while a bot is inside, every bot heading for this point
+// picks a new one.
+class ChangeTarget final : public engine::Component {
+public:
+    bool changeTargetBool = false;
+    void Fields(engine::FieldWriter& out) const override { out.Field("changeTargetBool", changeTargetBool); }
+
+protected:
+    void Start() override { changeTargetBool = false; }
+    void OnTriggerEnter(engine::Collider& other) override;
+    void OnTriggerExit(engine::Collider& other) override;
+};
+
+template <class Family>
+class RandomMovementT : public engine::Component {
+public:
+    float speed = 10.0f;
+    float maxSpeed = 20.0f;
+    float rotationDamping = 2.0f;
+    int raycastDistance = 10;
+    // Layers that count as floor for the edge probes.
+    uint32_t MAsk = 0;
+    float boosterMultiplier = 1.0f;
+    engine::Ref<engine::GameObject> speedUpBoosterObject;
+    engine::Ref<engine::ParticleSystem> speedUpBoosterEffect;
+    // 0 roam, 1 stalk, 2 hunt; any other value makes the bot stand still.
+    int AiOptions = 0;
+    engine::Ref<engine::GameObject> target;
+    std::vector<engine::Ref<engine::GameObject>> points;
+    engine::Ref<engine::GameObject> targetToTrack;
+    std::vector<engine::Ref<engine::GameObject>> alivePlayers;
+    float timerForLooking = 0.0f;
+    int weightedLuckNumber = 0;
+    bool LastBotTargetPlayer = false;
+    bool collisionWithPlayer = false;
+    glm::vec3 dirBotToBot{0.0f};
+    glm::vec3 lookDirection{0.0f};
+    bool emptySpaceDetected1 = false;
+    bool emptySpaceDetected2 = false;
+    glm::vec3 moveDirection{0.0f};
+    int remainingBotCount = 0;
+    int classicOrSurvive = 1;
+    engine::Ref<engine::GameObject> player;
+    int speedBoosterCount = 0;
+    int Gender = 0;
+
+    void LookForward();
+    void LookAtTargetInFieldOfView(const engine::GameObject& fighter);
+    void Fields(engine::FieldWriter& out) const override;
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void FixedUpdate() override;
+    void OnCollisionStay(const engine::Collision& collision) override;
+    void OnCollisionExit(const engine::Collision& collision) override;
+    void OnTriggerEnter(engine::Collider& other) override;
+
+private:
+    engine::Routine getBotsAndPlayer();
+    engine::Routine SetBoosterBool();
+
+    float firstSpeed = 10.0f;
+    int botID = 0;
+    MatchStateT<Family>* manager = nullptr;
+    engine::Ref<engine::Rigidbody> RBody;
+    engine::Ref<BotFieldOfViewT<Family>> mSight;
+    engine::RoutineHandle waypointHandle;
+};
+
+class RandomMovement final : public RandomMovementT<Family0> {};

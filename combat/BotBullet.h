@@ -1,0 +1,49 @@
+// combat/BotBullet.h: one drop of a bot's water: pushes the player or another bot along its flight and
+// records its shooter as that fighter's last hitter; passes through its own shooter; lives 2 seconds.
+#pragma once
+
+#include "engine/object.h"
+
+#include "combat/ObjectPool.h"
+#include "match/MatchState.h"
+
+#include <vector>
+
+namespace engine {
+class Collider;
+class Rigidbody;
+} // namespace engine
+
+template <class Family>
+class BulletSpawnerT;
+
+template <class Family>
+class BotBulletT : public PooledObject {
+public:
+    float speed = 5.0f;
+    // The BotID of the bot whose template this is (set on the template).
+    int bulletID = 0;
+    engine::Ref<engine::GameObject> WhoFiredMe;
+    float sideForce = 1.0f;
+
+    engine::Rigidbody* Body() const { return mBody.Get(); }
+    void Fields(engine::FieldWriter& out) const override;
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void OnEnable() override;
+    void Update() override;
+    void OnDisable() override;
+    void OnTriggerEnter(engine::Collider& other) override;
+
+private:
+    std::vector<engine::Ref<engine::GameObject>> bots;
+    MatchStateT<Family>* manager = nullptr;
+    engine::Ref<engine::Rigidbody> mBody;
+    engine::Ref<BulletSpawnerT<Family>> whoFiredMeBulletSpawner;
+    float bulletForce = 0.0f;
+    float sideForcex = 0.0f;
+};
+
+class BotBullet final : public BotBulletT<Family0> {};

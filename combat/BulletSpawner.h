@@ -1,0 +1,81 @@
+// combat/BulletSpawner.h: a bot's water gun, and its identity on screen (name panel with name and flag),
+// its lobby slot and its kill count. It sprays from the bot's creation until its knock-out.
+#pragma once
+
+#include "engine/object.h"
+#include "engine/routine.h"
+#include "engine/scene.h"
+#include "engine/ui.h"
+
+#include "match/MatchState.h"
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <string>
+#include <vector>
+
+namespace engine {
+class Camera;
+class Collider;
+class ParticleSystem;
+} // namespace engine
+
+template <class Family>
+class BulletSpawnerT : public engine::Component {
+public:
+    const engine::Template* NamePanelPrefab = nullptr;
+    engine::Ref<engine::GameObject> NamePanel;
+    // World height of the name panel above the bot; raised by the bot's kills.
+    int NamePanelHeight = 10;
+    engine::Ref<engine::GameObject> waterRangeObject;
+    engine::Ref<engine::ParticleSystem> waterRangeEffect;
+    float BulletForceBot0 = 800.0f;
+    std::string botName;
+    engine::Sprite flag;
+    float BulletDestroyDistance = 24.0f;
+    // BulletDestroyDistance × the booster multiplier, recomputed every frame.
+    float BulletDestroyDistanceWithBoost = 24.0f;
+    float sideForceForBullet = 300.0f;
+    int killCount = 0;
+    // One projectile template per bot slot; the bot uses element BotID.
+    std::vector<const engine::Template*> stuffPrefabs;
+    int BotID = 0;
+    bool dead = false;
+
+    void BotFire();
+    void BotFiredEnd();
+    void FireTrigger1();
+    void FireTrigger2();
+    void EndFireTrigger1();
+    void EndFireTrigger2();
+    void SpawnBullet1();
+    void SpawnBullet2();
+
+    void Fields(engine::FieldWriter& out) const override;
+
+protected:
+    void Start() override;
+    void Update() override;
+    void LateUpdate() override;
+    void OnTriggerEnter(engine::Collider& other) override;
+
+private:
+    engine::Routine SetBoosterBool();
+    void PlaceNamePanel();
+    void Spawn(float muzzleDistance);
+
+    float boosterMultiplier = 1.0f;
+    engine::Ref<engine::RectTransform> MainCanvas;
+    engine::Ref<engine::Camera> UICam;
+    glm::vec3 screenPos{0.0f};
+    glm::vec2 localPos{0.0f};
+    glm::vec3 botPos{0.0f};
+    glm::vec3 botDirection{0.0f};
+    glm::quat botRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    float spawnDistance = 1.5f;
+    int waterBoosterCount = 0;
+    engine::RoutineHandle waypointHandle;
+};
+
+class BulletSpawner final : public BulletSpawnerT<Family0> {};

@@ -1,0 +1,162 @@
+// combat/MoveSpinner.cpp: the player's movement.
+#include "combat/MoveSpinner.h"
+
+#include "engine/math.h"
+#include "engine/physics.h"
+#include "engine/prefs.h"
+#include "engine/ui.h"
+
+#include "bots/PlayerFlags.h"
+#include "combat/Pickups.h"
+#include "combat/ScreenLabel.h"
+#include "match/SavedProgress.h"
+#include "services/Vibration.h"
+
+namespace {
+constexpr float kContactCrawlSpeed = 0.1f;
+constexpr float kLowestHeight = -5.0f;
+constexpr float kHighestHeight = 15.0f;
+constexpr float kBoostedMultiplier = 1.7f;
+constexpr float kBoostSeconds = 7.0f;
+
+void HapticPulse() {
+    if (engine::PlayerPrefs::GetInt(keys::kHaptic) == 1) {
+        Vibration::Vibrate(2);
+    }
+}
+} // namespace
+
+template <class Family>
+void MoveSpinnerT<Family>::Start() {
+    NamePanelHeight = 14;
+    ScreenLabelPlacement placement;
+    placement.Find(scene());
+    MainCanvas = placement.MainCanvas;
+    UICam = placement.UICam;
+    if (NamePanelPrefab) {
+        engine::GameObject& panel =
+            scene().Instantiate(*NamePanelPrefab, transform().position(), engine::kIdentity);
+        if (engine::GameObject* names = scene().FindWithTag("emptyForNames")) {
+            panel.transform().SetParent(&names->transform(), false);
+        }
+        NamePanel = &panel;
+        SetNamePanel(panel, engine::PlayerPrefs::GetString(keys::kPlayerName), PlayerFlags::PlayerFlag());
+    }
+    manager = MatchStateT<Family>::FindByTag(scene());
+    firstSpeed = speed;
+    RBody = GetComponent<engine::Rigidbody>();
+    boosterMultiplier = 1.0f;
+}
+
+template <class Family>
+void MoveSpinnerT<Family>::FixedUpdate() {
+    const float step = runtime().time.fixedDeltaTime();
+    if (RBody) {
+        const glm::vec3 velocity = RBody->velocity();
+        if (glm::length(velocity) > maxSpeed) {
+            RBody->SetVelocity(glm::normalize(velocity) * maxSpeed);
+        }
+    }
+    const glm::vec2 stick =
+        joystick ? glm::vec2(joystick->Horizontal(), joystick->Vertical()) : runtime().input.stick();
+    h = stick.x;
+    v = stick.y;
+    movement = glm::vec3(h, 0.0f, v);
+    if (h != 0.0f || v != 0.0f) {
+        const glm::quat look = engine::LookRotation(movement, engine::kUp);
+        transform().SetRotation(engine::Lerp(transform().rotation(), look, JoystickSens * step));
+    }
+    if (!manager || !manager->playing || manager->getMadBool) {
+        return;
+    }
+    // The advance uses the facing of the step before, so the first step after start does not move.
+    transform().SetPosition(transform().position() + moveDirection * step * speed * boosterMultiplier);
+    moveDirection = engine::Normalized(transform().forward());
+    const glm::vec3 position = transform().position();
+    transform().SetPosition(
+        glm::vec3(position.x, glm::clamp(position.y, kLowestHeight, kHighestHeight), position.z));
+}
+
+template <class Family>
+void MoveSpinnerT<Family>::LateUpdate() {
+    PlaceNamePanel();
+}
+
+template <class Family>
+void MoveSpinnerT<Family>::PlaceNamePanel() {
+    if (!NamePanel) {
+        return;
+    }
+    ScreenLabelPlacement placement{MainCanvas, UICam, engine::Camera::main(scene())};
+    placement.Place(*NamePanel,
+                    transform().position() + glm::vec3(0.0f, static_cast<float>(NamePanelHeight), 0.0f));
+    screenPos = placement.screenPos;
+    localPos = placement.localPos;
+}
+
+template <class Family>
+void MoveSpinnerT<Family>::OnCollisionStay(const engine::Collision& collision) {
+    if (collision.gameObject().CompareTag("bot0")) {
+        collisionWithBot = true;
+        speed = kContactCrawlSpeed;
+    }
+}
+
+template <class Family>
+void MoveSpinnerT<Family>::OnCollisionExit(const engine::Collision& collision) {
+    if (collision.gameObject().CompareTag("bot0")) {
+        collisionWithBot = false;
+        // The start value wins over whatever the knock-outs made of the speed meanwhile.
+        speed = firstSpeed;
+    }
+}
+
+template <class Family>
+void MoveSpinnerT<Family>::OnTriggerEnter(engine::Collider& other) {
+    engine::GameObject& pickup = other.gameObject();
+    // A whole-match speed booster leaves the arena's speed pickups to the bots.
+    if (pickup.CompareTag("speedUpBooster") &&
+        engine::PlayerPrefs::GetInt(keys::kSpeedBoosterSelected) != 1) {
+        TakePickup(*this, pickup, keys::kSpeedBoosterCount, speedBoosterCount, SetBoosterBool(),
+                   waypointHandle);
+    }
+}
+
+template <class Family>
+engine::Routine MoveSpinnerT<Family>::SetBoosterBool() {
+    boosterMultiplier = kBoostedMultiplier;
+    speedBoosterBool = true;
+    if (speedUpBoosterObject) {
+        speedUpBoosterObject->SetActive(true);
+    }
+    if (speedUpBoosterEffect) {
+        speedUpBoosterEffect->Play();
+    }
+    HapticPulse();
+    co_await engine::WaitForSeconds(kBoostSeconds);
+    boosterMultiplier = 1.0f;
+    speedBoosterBool = false;
+    if (speedUpBoosterEffect) {
+        speedUpBoosterEffect->Stop();
+    }
+    if (speedUpBoosterObject) {
+        speedUpBoosterObject->SetActive(false);
+    }
+    HapticPulse();
+}
+
+template <class Family>
+void MoveSpinnerT<Family>::Fields(engine::FieldWriter& out) const {
+    out.Field("NamePanel", NamePanel);
+    out.Field("NamePanelHeight", NamePanelHeight);
+    out.Field("moveDirection", moveDirection);
+    out.Field("movement", movement);
+    out.Field("speed", speed);
+    out.Field("maxSpeed", maxSpeed);
+    out.Field("JoystickSens", JoystickSens);
+    out.Field("speedUpBoosterObject", speedUpBoosterObject);
+    out.Field("boosterMultiplier", boosterMultiplier);
+    out.Field("speedBoosterBool", speedBoosterBool);
+}
+
+template class MoveSpinnerT<Family0>;

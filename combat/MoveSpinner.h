@@ -1,0 +1,76 @@
+// combat/MoveSpinner.h: the player's movement. Each physics step it turns the fighter toward the stick,
+// advances it along its facing at a steady speed while the match is played (the fighter never stops on
+// its own: the stick only steers), caps the velocity water gives the body and keeps the fighter within a
+// band of heights. After each frame it keeps the player's name panel above the fighter on screen. It
+// crawls while pressed against a bot and takes speed pickups.
+#pragma once
+
+#include "engine/object.h"
+#include "engine/routine.h"
+#include "engine/scene.h"
+
+#include "match/MatchState.h"
+
+#include <glm/glm.hpp>
+
+namespace engine {
+class Camera;
+class Collider;
+class Joystick;
+class ParticleSystem;
+class RectTransform;
+class Rigidbody;
+struct Collision;
+} // namespace engine
+
+template <class Family>
+class MoveSpinnerT : public engine::Component {
+public:
+    const engine::Template* NamePanelPrefab = nullptr;
+    engine::Ref<engine::GameObject> NamePanel;
+    // World height of the name panel over the fighter; raised by the player's knock-outs.
+    int NamePanelHeight = 14;
+    // The fighter's normalized facing as of the previous physics step: the direction of the next advance.
+    glm::vec3 moveDirection{0.0f};
+    glm::vec3 movement{0.0f};
+    float speed = 5.0f;
+    float maxSpeed = 20.0f;
+    float JoystickSens = 20.0f;
+    engine::Ref<engine::GameObject> speedUpBoosterObject;
+    engine::Ref<engine::ParticleSystem> speedUpBoosterEffect;
+    engine::Ref<engine::ParticleSystem> ring;
+    engine::Ref<engine::ParticleSystem> rotateRing;
+    engine::Ref<engine::Joystick> joystick;
+    // 1.7 while a speed booster runs (or for the whole match when chosen before it).
+    float boosterMultiplier = 1.0f;
+    bool speedBoosterBool = false;
+
+    void Fields(engine::FieldWriter& out) const override;
+
+protected:
+    void Start() override;
+    void FixedUpdate() override;
+    void LateUpdate() override;
+    void OnCollisionStay(const engine::Collision& collision) override;
+    void OnCollisionExit(const engine::Collision& collision) override;
+    void OnTriggerEnter(engine::Collider& other) override;
+
+private:
+    engine::Routine SetBoosterBool();
+    void PlaceNamePanel();
+
+    float firstSpeed = 5.0f;
+    float h = 0.0f;
+    float v = 0.0f;
+    MatchStateT<Family>* manager = nullptr;
+    bool collisionWithBot = false;
+    engine::Ref<engine::Rigidbody> RBody;
+    engine::Ref<engine::RectTransform> MainCanvas;
+    engine::Ref<engine::Camera> UICam;
+    glm::vec3 screenPos{0.0f};
+    glm::vec2 localPos{0.0f};
+    int speedBoosterCount = 0;
+    engine::RoutineHandle waypointHandle;
+};
+
+class MoveSpinner final : public MoveSpinnerT<Family0> {};

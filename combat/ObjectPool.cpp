@@ -1,0 +1,57 @@
+// combat/ObjectPool.cpp: handing out and taking back pooled instances.
+#include "combat/ObjectPool.h"
+
+#include "engine/assert.h"
+#include "engine/log.h"
+
+void PooledObject::ReturnToPool() {
+    if (ObjectPool* pool = Pool()) {
+        pool->AddObject(*this);
+        return;
+    }
+    engine::Log::Write("I die!");
+    scene().Destroy(gameObject());
+}
+
+ObjectPool& ObjectPool::GetPool(engine::Scene& scene, const engine::Template& prefab) {
+    engine::GameObject& holder = scene.CreateObject(prefab.name() + " Pool");
+    ObjectPool& pool = holder.AddComponent<ObjectPool>();
+    pool.mPrefab = &prefab;
+    scene.runtime().Get<PoolRegistry>().Remember(prefab, pool);
+    return pool;
+}
+
+PooledObject& ObjectPool::GetObject() {
+    while (!availableObjects.empty()) {
+        engine::Ref<PooledObject> last = std::move(availableObjects.back());
+        availableObjects.pop_back();
+        if (last) { // an instance destroyed while idle is simply forgotten
+            last->gameObject().SetActive(true);
+            return *last;
+        }
+        --mCreated;
+    }
+    ENGINE_ASSERT(mPrefab, "an ObjectPool needs its template");
+    engine::GameObject& created = scene().Instantiate(*mPrefab);
+    created.transform().SetParent(&transform(), false);
+    auto* instance = created.GetComponent<PooledObject>();
+    ENGINE_ASSERT(instance, "a pooled template's root must carry a PooledObject");
+    instance->SetPool(this);
+    ++mCreated;
+    return *instance;
+}
+
+void ObjectPool::AddObject(PooledObject& instance) {
+    instance.gameObject().SetActive(false);
+    availableObjects.emplace_back(&instance);
+}
+
+void ObjectPool::Fields(engine::FieldWriter& out) const {
+    out.Field("active", activeCount());
+    out.Field("inactive", inactiveCount());
+}
+
+ObjectPool* PoolRegistry::Find(const engine::Template& prefab) const {
+    const auto found = mPools.find(&prefab);
+    return found == mPools.end() ? nullptr : found->second.Get();
+}

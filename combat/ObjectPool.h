@@ -1,0 +1,84 @@
+// combat/ObjectPool.h: the projectile pool. Water is fired by the hundred each second and lives for
+// seconds only, so its objects are recycled, never created and destroyed per shot.
+//
+// One pool per template per scene, on its own scene object named after the template plus " Pool".
+// A template finds or creates its pool on first use; pools are scene objects, so each scene builds its
+// own. Idle instances are a stack (last in, first out); the pool grows without bound and never shrinks.
+//
+//   Bullet* shot = PooledObject::GetPooledInstance<Bullet>(scene(), *bulletTemplate);  // active now
+//   shot->ReturnToPool();                                                               // inactive again
+#pragma once
+
+#include "engine/object.h"
+#include "engine/scene.h"
+#include "engine/scene_runtime.h"
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class ObjectPool;
+
+// The base of every poolable component (the player's and the bots' water, the menu's droplets).
+class PooledObject : public engine::Component {
+public:
+    // Instances only: the pool the instance belongs to (none once that pool's scene is gone).
+    ObjectPool* Pool() const { return mPool.Get(); }
+    void SetPool(ObjectPool* pool) { mPool = pool; }
+
+    // Gives the instance back to its pool; an orphan (its pool gone with its scene) logs "I die!" and is
+    // destroyed.
+    void ReturnToPool();
+
+    // An active instance of `prefab`, whose root carries a T. Its activation steps (OnEnable) have run,
+    // and it still has the pose it had before: the caller places it.
+    template <class T>
+    static T* GetPooledInstance(engine::Scene& scene, const engine::Template& prefab);
+
+private:
+    engine::Ref<ObjectPool> mPool;
+};
+
+class ObjectPool final : public engine::Component {
+public:
+    // Creates the pool of `prefab` in the current scene: a new object named "<template> Pool".
+    static ObjectPool& GetPool(engine::Scene& scene, const engine::Template& prefab);
+
+    // The last idle instance, activated; or a new one (which wakes and activates as it is created).
+    PooledObject& GetObject();
+    // Deactivates the instance (its deactivation steps run now) and keeps it for reuse.
+    void AddObject(PooledObject& instance);
+
+    const engine::Template* prefab() const { return mPrefab; }
+    int activeCount() const { return mCreated - static_cast<int>(availableObjects.size()); }
+    int inactiveCount() const { return static_cast<int>(availableObjects.size()); }
+
+    void Fields(engine::FieldWriter& out) const override;
+
+private:
+    const engine::Template* mPrefab = nullptr;
+    std::vector<engine::Ref<PooledObject>> availableObjects;
+    int mCreated = 0;
+};
+
+// Which pool serves which template in this runtime's current scene (the template's cached pool).
+class PoolRegistry final : public engine::Facility {
+public:
+    explicit PoolRegistry(engine::SceneRuntime&) {}
+    // The live pool of `prefab`, or null when it was never made or went with its scene.
+    ObjectPool* Find(const engine::Template& prefab) const;
+    void Remember(const engine::Template& prefab, ObjectPool& pool) { mPools[&prefab] = &pool; }
+
+private:
+    std::unordered_map<const engine::Template*, engine::Ref<ObjectPool>> mPools;
+};
+
+template <class T>
+T* PooledObject::GetPooledInstance(engine::Scene& scene, const engine::Template& prefab) {
+    PoolRegistry& registry = scene.runtime().Get<PoolRegistry>();
+    ObjectPool* pool = registry.Find(prefab);
+    if (!pool) {
+        pool = &ObjectPool::GetPool(scene, prefab);
+    }
+    return dynamic_cast<T*>(&pool->GetObject());
+}

@@ -1,0 +1,35 @@
+// combat/Pickups.h: how any fighter takes a pickup (player and bots, speed and water alike).
+#pragma once
+
+#include "engine/prefs.h"
+#include "engine/routine.h"
+#include "engine/scene.h"
+
+#include "combat/BoosterText.h"
+#include "match/CoroutineExtensions.h"
+
+#include <vector>
+
+// Reads the kind's arena count, restarts the taker's booster routine through its handle, removes the
+// pickup's label (the one with the same id) and the pickup, and stores the count minus one. A pickup whose
+// label is already gone is still taken.
+template <class Taker>
+void TakePickup(Taker& taker, engine::GameObject& pickup, const char* countKey, int& workingCopy,
+                engine::Routine boost, engine::RoutineHandle& handle) {
+    workingCopy = engine::PlayerPrefs::GetInt(countKey);
+    CoroutineExtensions::RestartCoroutine(&taker, std::move(boost), handle);
+    const int id = PickupId(pickup);
+    engine::Scene& scene = taker.scene();
+    if (engine::GameObject* labels = scene.FindWithTag("emptyBoosterItem")) {
+        engine::Transform& container = labels->transform();
+        for (int i = 0; i < container.childCount(); ++i) {
+            engine::GameObject& label = container.GetChild(i).gameObject();
+            if (const auto* marker = label.GetComponent<DestroyBooster>(); marker && marker->id == id) {
+                scene.Destroy(label);
+            }
+        }
+    }
+    scene.Destroy(pickup);
+    workingCopy -= 1;
+    engine::PlayerPrefs::SetInt(countKey, workingCopy);
+}
