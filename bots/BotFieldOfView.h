@@ -7,6 +7,8 @@
 #include "engine/routine.h"
 #include "engine/scene.h"
 
+#include "match/Family.h"
+
 #include <cstdint>
 #include <vector>
 
