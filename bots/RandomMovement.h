@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/object.h"
+#include "engine/physics.h"
 #include "engine/routine.h"
 #include "engine/scene.h"
 
@@ -16,11 +17,7 @@
 #include <vector>
 
 namespace engine {
-class Collider;
 class ParticleSystem;
-class Rigidbody;
-struct Collision;
-struct RaycastHit;
 } // namespace engine
 
 template <class Family>
@@ -63,15 +60,21 @@ public:
     bool collisionWithPlayer = false;
     glm::vec3 dirBotToBot{0.0f};
     glm::vec3 lookDirection{0.0f};
+    // The edge probe ahead / behind found no floor in the last step.
     bool emptySpaceDetected1 = false;
     bool emptySpaceDetected2 = false;
+    engine::RaycastHit hit;
+    engine::RaycastHit hit1;
+    // The bot's normalized forward axis as of the previous step: where the edge probes start.
     glm::vec3 moveDirection{0.0f};
     int remainingBotCount = 0;
+    // 1 classic mode, 2 survive mode.
     int classicOrSurvive = 1;
     engine::Ref<engine::GameObject> player;
     int speedBoosterCount = 0;
     int Gender = 0;
 
+    // Turn toward the wander target / toward a fighter, by one physics step's share.
     void LookForward();
     void LookAtTargetInFieldOfView(const engine::GameObject& fighter);
     void Fields(engine::FieldWriter& out) const override;
@@ -87,6 +90,20 @@ protected:
 private:
     engine::Routine getBotsAndPlayer();
     engine::Routine SetBoosterBool();
+
+    void SweepKnockedOut();
+    void KeepTargets();
+    void ApplyLastBotRule();
+    void Steer(float step);
+    void Roam(float step);
+    void Stalk(float step);
+    void Hunt(float step);
+    void AdvanceToward(const engine::GameObject* goal, float rate, float step);
+    void CapVelocity();
+    void ProbeEdges();
+    engine::GameObject* DrawWanderPoint() const;
+    engine::GameObject* DrawKnownFighter() const;
+    engine::GameObject* WeightedPick();
 
     float firstSpeed = 10.0f;
     int botID = 0;

@@ -1,0 +1,403 @@
+// bots/RandomMovement.cpp: a bot's steering, edge probes, contacts and speed pickups, and the wander
+// points' ChangeTarget volumes.
+#include "bots/RandomMovement.h"
+
+#include "engine/math.h"
+#include "engine/prefs.h"
+#include "engine/render.h"
+
+#include "bots/BotFieldOfView.h"
+#include "combat/BulletSpawner.h"
+#include "combat/Pickups.h"
+#include "match/SavedProgress.h"
+
+#include <algorithm>
+
+namespace {
+constexpr float kFighterListDelaySeconds = 2.0f;
+constexpr float kWanderChangeSeconds = 3.0f;
+constexpr float kStalkChangeSeconds = 7.0f;
+constexpr float kContactCrawlSpeed = 0.1f;
+constexpr float kContactTurnRate = 20.0f;
+constexpr float kBoostedMultiplier = 1.8f;
+constexpr float kBoostSeconds = 7.0f;
+// The weighted pick draws 0..10; 0..4 (5 chances in 11) choose the player.
+constexpr int kLuckDraws = 11;
+constexpr int kPlayerLuck = 5;
+
+glm::vec3 Flat(glm::vec3 v) {
+    v.y = 0.0f;
+    return v;
+}
+
+bool IsActive(const engine::Ref<engine::GameObject>& fighter) {
+    return fighter && fighter->activeInHierarchy();
+}
+
+// Turns `body` toward the look rotation of `direction` (flat, world up) by `t`. A zero direction has no
+// facing to turn to, so the bot keeps the one it has.
+void Face(engine::Transform& body, const glm::vec3& direction, float t, bool spherical) {
+    if (engine::Normalized(direction) == glm::vec3(0.0f)) {
+        return;
+    }
+    const glm::quat look = engine::LookRotation(direction, engine::kUp);
+    body.SetRotation(spherical ? engine::Slerp(body.rotation(), look, t)
+                               : engine::Lerp(body.rotation(), look, t));
+}
+} // namespace
+
+// -------------------------------------------------------------------------------------------- ChangeTarget
+
+void ChangeTarget::OnTriggerEnter(engine::Collider& other) {
+    if (other.gameObject().CompareTag("bot0")) {
+        changeTargetBool = true;
+    }
+}
+
+void ChangeTarget::OnTriggerExit(engine::Collider& other) {
+    // The flag belongs to the volume: the first bot to leave clears it, even with another still inside.
+    if (other.gameObject().CompareTag("bot0")) {
+        changeTargetBool = false;
+    }
+}
+
+// ------------------------------------------------------------------------------------------ RandomMovement
+
+template <class Family>
+void RandomMovementT<Family>::Awake() {
+    // Classic unless survive alone is chosen, so a store with neither plays classic.
+    const bool survive = engine::PlayerPrefs::GetInt(keys::kMode1Selected) != 1 &&
+                         engine::PlayerPrefs::GetInt(keys::kMode2Selected) == 1;
+    classicOrSurvive = survive ? 2 : 1;
+}
+
+template <class Family>
+void RandomMovementT<Family>::Start() {
+    LastBotTargetPlayer = false;
+    timerForLooking = 0.0f;
+    boosterMultiplier = 1.0f;
+    if (const auto* gun = GetComponent<BulletSpawnerT<Family>>()) {
+        botID = gun->BotID;
+    }
+    firstSpeed = speed;
+    player = scene().FindWithTag("player");
+    manager = MatchStateT<Family>::FindByTag(scene());
+    RBody = GetComponent<engine::Rigidbody>();
+    mSight = GetComponent<BotFieldOfViewT<Family>>();
+    emptySpaceDetected1 = false;
+    emptySpaceDetected2 = false;
+    StartCoroutine(getBotsAndPlayer());
+}
+
+template <class Family>
+engine::Routine RandomMovementT<Family>::getBotsAndPlayer() {
+    // The countdown lasts longer, so the lists are ready when play begins.
+    co_await engine::WaitForSeconds(kFighterListDelaySeconds);
+    if (player) {
+        alivePlayers.emplace_back(player);
+    }
+    if (manager) {
+        for (const engine::Ref<engine::GameObject>& bot : manager->bots) {
+            const auto* gun = bot ? bot->GetComponent<BulletSpawnerT<Family>>() : nullptr;
+            if (gun && gun->BotID != botID) {
+                alivePlayers.push_back(bot);
+            }
+        }
+    }
+    targetToTrack = WeightedPick();
+    if (manager) {
+        points = manager->enemyPoints;
+    }
+    target = DrawWanderPoint();
+    AiOptions = classicOrSurvive == 2 ? 2 : runtime().random.Range(0, 2);
+}
+
+template <class Family>
+void RandomMovementT<Family>::FixedUpdate() {
+    const float step = runtime().time.fixedDeltaTime();
+    if (manager) {
+        SweepKnockedOut();
+        remainingBotCount = manager->remainingBot;
+        if (manager->playing) {
+            KeepTargets();
+            ApplyLastBotRule();
+            Steer(step);
+        }
+    }
+    // Capped and probed in every state of the match: water pushes during the countdown too.
+    CapVelocity();
+    ProbeEdges();
+    moveDirection = engine::Normalized(transform().forward());
+}
+
+template <class Family>
+void RandomMovementT<Family>::SweepKnockedOut() {
+    for (const engine::Ref<engine::GameObject>& bot : manager->bots) {
+        const auto* gun = bot ? bot->GetComponent<BulletSpawnerT<Family>>() : nullptr;
+        if (gun && gun->dead) {
+            std::erase(alivePlayers, bot);
+        }
+    }
+    // A bot destroyed outright is as gone as a knocked-out one; the draws must never land on it.
+    std::erase_if(alivePlayers, [](const engine::Ref<engine::GameObject>& fighter) { return !fighter; });
+}
+
+template <class Family>
+void RandomMovementT<Family>::KeepTargets() {
+    if (target) {
+        const auto* marker = target->GetComponent<ChangeTarget>();
+        if (marker && marker->changeTargetBool) {
+            target = DrawWanderPoint();
+        }
+    }
+    if (!target) {
+        target = DrawWanderPoint();
+    }
+    if (!targetToTrack) {
+        targetToTrack = DrawKnownFighter();
+    }
+}
+
+template <class Family>
+void RandomMovementT<Family>::ApplyLastBotRule() {
+    // Once per component lifetime: a bot that was the last one before a replay is not switched again.
+    if (remainingBotCount == 1 && !LastBotTargetPlayer) {
+        LastBotTargetPlayer = true;
+        AiOptions = 2;
+        targetToTrack = player;
+    }
+}
+
+template <class Family>
+void RandomMovementT<Family>::Steer(float step) {
+    if (AiOptions < 0 || AiOptions > 2) {
+        return;
+    }
+    if (collisionWithPlayer) {
+        LookForward();
+        // With a fighter in sight the bot gets away at its start speed instead of crawling.
+        const bool sawFighters = mSight && mSight->dontMoveToThatDirectionBool;
+        AdvanceToward(target, (sawFighters ? firstSpeed : speed) * boosterMultiplier, step);
+        return;
+    }
+    if (emptySpaceDetected1 || emptySpaceDetected2) {
+        LookForward();
+        AdvanceToward(target, speed * boosterMultiplier, step);
+        // Shared with the stalk count on purpose: time spent falling back counts toward its 7 seconds.
+        timerForLooking += step;
+        if (timerForLooking >= kWanderChangeSeconds) {
+            target = DrawWanderPoint();
+            timerForLooking = 0.0f;
+        }
+        return;
+    }
+    switch (AiOptions) {
+    case 0:
+        Roam(step);
+        break;
+    case 1:
+        Stalk(step);
+        break;
+    default:
+        Hunt(step);
+        break;
+    }
+}
+
+template <class Family>
+void RandomMovementT<Family>::Roam(float step) {
+    const engine::GameObject* seen =
+        mSight && !mSight->visibleTargets.empty() ? mSight->visibleTargets.front().Get() : nullptr;
+    if (seen) {
+        LookAtTargetInFieldOfView(*seen);
+        AdvanceToward(seen, speed * boosterMultiplier, step);
+    } else {
+        LookForward();
+        AdvanceToward(target, speed * boosterMultiplier, step);
+    }
+}
+
+template <class Family>
+void RandomMovementT<Family>::Stalk(float step) {
+    timerForLooking += step;
+    if (!IsActive(targetToTrack) || timerForLooking >= kStalkChangeSeconds) {
+        targetToTrack = DrawKnownFighter();
+        timerForLooking = 0.0f;
+    }
+    if (targetToTrack) {
+        LookAtTargetInFieldOfView(*targetToTrack);
+    }
+    AdvanceToward(targetToTrack, speed * boosterMultiplier, step);
+}
+
+template <class Family>
+void RandomMovementT<Family>::Hunt(float step) {
+    if (!IsActive(targetToTrack)) {
+        targetToTrack = WeightedPick();
+    }
+    if (targetToTrack) {
+        LookAtTargetInFieldOfView(*targetToTrack);
+    }
+    AdvanceToward(targetToTrack, speed * boosterMultiplier, step);
+}
+
+template <class Family>
+void RandomMovementT<Family>::AdvanceToward(const engine::GameObject* goal, float rate, float step) {
+    if (!goal) {
+        return;
+    }
+    // Straight toward the goal in all three axes, never beyond it; written to the pose, so the body
+    // keeps the velocity water gave it.
+    transform().SetPosition(
+        engine::MoveTowards(transform().position(), goal->transform().position(), rate * step));
+}
+
+template <class Family>
+void RandomMovementT<Family>::LookForward() {
+    if (!target) {
+        return;
+    }
+    lookDirection = Flat(target->transform().position() - transform().position());
+    Face(transform(), lookDirection, rotationDamping * runtime().time.fixedDeltaTime(), false);
+}
+
+template <class Family>
+void RandomMovementT<Family>::LookAtTargetInFieldOfView(const engine::GameObject& fighter) {
+    const glm::vec3 direction = Flat(fighter.transform().position() - transform().position());
+    Face(transform(), direction, runtime().time.fixedDeltaTime() * rotationDamping, true);
+}
+
+template <class Family>
+void RandomMovementT<Family>::CapVelocity() {
+    if (!RBody) {
+        return;
+    }
+    const glm::vec3 velocity = RBody->velocity();
+    if (glm::length(velocity) > maxSpeed) {
+        RBody->SetVelocity(glm::normalize(velocity) * maxSpeed);
+    }
+}
+
+template <class Family>
+void RandomMovementT<Family>::ProbeEdges() {
+    engine::PhysicsWorld& physics = runtime().Get<engine::PhysicsWorld>();
+    const glm::vec3 position = transform().position();
+    const glm::vec3 down = -transform().up();
+    const glm::vec3 reach = moveDirection * static_cast<float>(raycastDistance);
+    emptySpaceDetected1 = !physics.Raycast(position + reach, down, engine::kInfiniteDistance, MAsk, hit);
+    emptySpaceDetected2 = !physics.Raycast(position - reach, down, engine::kInfiniteDistance, MAsk, hit1);
+}
+
+template <class Family>
+engine::GameObject* RandomMovementT<Family>::DrawWanderPoint() const {
+    // Without wander points there is nothing to draw; the bot keeps heading where it was.
+    if (points.empty()) {
+        return target.Get();
+    }
+    return points[static_cast<size_t>(runtime().random.Range(0, static_cast<int>(points.size())))].Get();
+}
+
+template <class Family>
+engine::GameObject* RandomMovementT<Family>::DrawKnownFighter() const {
+    if (alivePlayers.empty()) {
+        return targetToTrack.Get();
+    }
+    return alivePlayers[static_cast<size_t>(runtime().random.Range(0, static_cast<int>(alivePlayers.size())))]
+        .Get();
+}
+
+template <class Family>
+engine::GameObject* RandomMovementT<Family>::WeightedPick() {
+    weightedLuckNumber = runtime().random.Range(0, kLuckDraws);
+    return weightedLuckNumber < kPlayerLuck ? player.Get() : DrawKnownFighter();
+}
+
+template <class Family>
+void RandomMovementT<Family>::OnCollisionStay(const engine::Collision& collision) {
+    const engine::GameObject& other = collision.gameObject();
+    const bool withPlayer = other.CompareTag("player");
+    if (!withPlayer && !other.CompareTag("bot0")) {
+        return;
+    }
+    if (withPlayer) {
+        collisionWithPlayer = true;
+    }
+    speed = kContactCrawlSpeed;
+    // The bot keeps facing whoever it touches, so its water keeps hitting them.
+    dirBotToBot = Flat(other.transform().position() - transform().position());
+    Face(transform(), dirBotToBot, runtime().time.fixedDeltaTime() * kContactTurnRate, false);
+}
+
+template <class Family>
+void RandomMovementT<Family>::OnCollisionExit(const engine::Collision& collision) {
+    const engine::GameObject& other = collision.gameObject();
+    const bool withPlayer = other.CompareTag("player");
+    if (!withPlayer && !other.CompareTag("bot0")) {
+        return;
+    }
+    if (withPlayer) {
+        collisionWithPlayer = false;
+    }
+    // The start value wins over whatever the knock-outs made of the speed meanwhile.
+    speed = firstSpeed;
+}
+
+template <class Family>
+void RandomMovementT<Family>::OnTriggerEnter(engine::Collider& other) {
+    engine::GameObject& pickup = other.gameObject();
+    if (pickup.CompareTag("speedUpBooster")) {
+        TakePickup(*this, pickup, keys::kSpeedBoosterCount, speedBoosterCount, SetBoosterBool(),
+                   waypointHandle);
+    }
+}
+
+template <class Family>
+engine::Routine RandomMovementT<Family>::SetBoosterBool() {
+    if (speedUpBoosterObject) {
+        speedUpBoosterObject->SetActive(true);
+    }
+    if (speedUpBoosterEffect) {
+        speedUpBoosterEffect->Play();
+    }
+    boosterMultiplier = kBoostedMultiplier;
+    co_await engine::WaitForSeconds(kBoostSeconds);
+    boosterMultiplier = 1.0f;
+    if (speedUpBoosterEffect) {
+        speedUpBoosterEffect->Stop();
+    }
+    if (speedUpBoosterObject) {
+        speedUpBoosterObject->SetActive(false);
+    }
+}
+
+template <class Family>
+void RandomMovementT<Family>::Fields(engine::FieldWriter& out) const {
+    out.Field("speed", speed);
+    out.Field("maxSpeed", maxSpeed);
+    out.Field("rotationDamping", rotationDamping);
+    out.Field("raycastDistance", raycastDistance);
+    out.Field("MAsk", MAsk);
+    out.Field("boosterMultiplier", boosterMultiplier);
+    out.Field("speedUpBoosterObject", speedUpBoosterObject);
+    out.Field("AiOptions", AiOptions);
+    out.Field("target", target);
+    out.Field("points", points);
+    out.Field("targetToTrack", targetToTrack);
+    out.Field("alivePlayers", alivePlayers);
+    out.Field("timerForLooking", timerForLooking);
+    out.Field("weightedLuckNumber", weightedLuckNumber);
+    out.Field("LastBotTargetPlayer", LastBotTargetPlayer);
+    out.Field("collisionWithPlayer", collisionWithPlayer);
+    out.Field("dirBotToBot", dirBotToBot);
+    out.Field("lookDirection", lookDirection);
+    out.Field("emptySpaceDetected1", emptySpaceDetected1);
+    out.Field("emptySpaceDetected2", emptySpaceDetected2);
+    out.Field("moveDirection", moveDirection);
+    out.Field("remainingBotCount", remainingBotCount);
+    out.Field("classicOrSurvive", classicOrSurvive);
+    out.Field("player", player);
+    out.Field("speedBoosterCount", speedBoosterCount);
+    out.Field("Gender", Gender);
+}
+
+template class RandomMovementT<Family0>;
