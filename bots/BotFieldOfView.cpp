@@ -18,11 +18,7 @@ void BotFieldOfViewT<Family>::Start() {
 
 template <class Family>
 engine::Routine BotFieldOfViewT<Family>::FindTargetsWithDelay(float delay) {
-    double due = runtime().time.timeAsDouble();
-    for (;;) {
-        co_await engine::WaitForSeconds(sight::NextScanWait(due, delay, runtime().time));
-        FindVisibleTargets();
-    }
+    return sight::ScanOnSchedule(*this, delay);
 }
 
 template <class Family>

@@ -5,7 +5,6 @@
 #include "engine/math.h"
 #include "engine/physics.h"
 #include "engine/render.h"
-#include "engine/time.h"
 
 #include "combat/Shoot.h"
 
@@ -21,11 +20,6 @@ bool InCone(const engine::Transform& eye, const glm::vec3& point, float viewAngl
     return engine::Angle(eye.forward(), toPoint) < viewAngleDegrees * 0.5f;
 }
 
-float NextScanWait(double& due, float periodSeconds, const engine::Time& time) {
-    due += periodSeconds;
-    return static_cast<float>(due - time.timeAsDouble());
-}
-
 } // namespace sight
 
 template <class Family>
@@ -38,11 +32,7 @@ void FieldOfViewT<Family>::Start() {
 
 template <class Family>
 engine::Routine FieldOfViewT<Family>::FindTargetsWithDelay(float delay) {
-    double due = runtime().time.timeAsDouble();
-    for (;;) {
-        co_await engine::WaitForSeconds(sight::NextScanWait(due, delay, runtime().time));
-        FindVisibleTargets();
-    }
+    return sight::ScanOnSchedule(*this, delay);
 }
 
 template <class Family>

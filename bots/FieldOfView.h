@@ -9,6 +9,7 @@
 #include "engine/object.h"
 #include "engine/routine.h"
 #include "engine/scene.h"
+#include "engine/scene_runtime.h"
 
 #include "match/Family.h"
 
@@ -20,7 +21,6 @@
 namespace engine {
 class Camera;
 class Collider;
-class Time;
 } // namespace engine
 
 template <class Family>
@@ -35,9 +35,19 @@ inline constexpr float kScanPeriodSeconds = 0.2f;
 // The eye's own position counts as inside.
 bool InCone(const engine::Transform& eye, const glm::vec3& point, float viewAngleDegrees);
 
-// The wait until the next scan of a fixed schedule, advancing `due` by one period. Scans keep to whole
-// periods from the first, so frames that do not divide the period never make them drift later.
-float NextScanWait(double& due, float periodSeconds, const engine::Time& time);
+// Runs `sight.FindVisibleTargets()` every `periodSeconds` of game time, the first a period from now. The
+// scans keep to whole periods from the first, so frames that do not divide the period never make them
+// drift later.
+template <class Sight>
+engine::Routine ScanOnSchedule(Sight& sight, float periodSeconds) {
+    const engine::Time& time = sight.runtime().time;
+    double due = time.timeAsDouble();
+    for (;;) {
+        due += periodSeconds;
+        co_await engine::WaitForSeconds(static_cast<float>(due - time.timeAsDouble()));
+        sight.FindVisibleTargets();
+    }
+}
 
 } // namespace sight
 
