@@ -1,13 +1,21 @@
-// tests/content/CharacterArtTest.cpp: flags and medals draw inside their rectangles, follow the tint and
-// differ from each other.
+// tests/content/CharacterArtTest.cpp: the characters fit their fighter and carry what the game reads off
+// them; portraits, flags and medals draw inside their rectangles, follow the tint and differ from each
+// other.
 #include "content/CharacterArt.h"
 
+#include "engine/animation.h"
+#include "engine/render.h"
+
+#include "bots/Gender.h"
 #include "bots/Name_Gender_Flag.h"
+#include "content/CharacterArtCharacter.h"
+#include "support/TestRuntime.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +24,167 @@ namespace {
 
 using engine::Color;
 using engine::Rect;
+
+// ------------------------------------------------------------------------------------------ Characters
+
+constexpr float kFighterScale = 3.0f;
+const glm::vec3 kHang(0.0f, -0.5f, 0.0f); // where the game hangs a model under its fighter
+
+TEST(CharacterArt, TheRosterHasBothGendersAndOneTagPerCharacter) {
+    const auto& characters = content::Characters();
+    ASSERT_GE(characters.size(), 20u);
+    std::set<std::string> tags;
+    std::set<std::string> names;
+    std::set<std::string> displayNames;
+    int women = 0;
+    for (const content::CharacterModel& c : characters) {
+        ASSERT_NE(c.model, nullptr);
+        EXPECT_TRUE(c.gender == 0 || c.gender == 1) << c.displayName;
+        women += c.gender;
+        EXPECT_TRUE(static_cast<bool>(c.portrait)) << c.displayName;
+        EXPECT_FALSE(c.displayName.empty());
+        tags.insert(c.model->tag());
+        names.insert(c.model->name());
+        displayNames.insert(c.displayName);
+    }
+    const int count = static_cast<int>(characters.size());
+    // About half and half, so either gender finds several models in any lobby.
+    EXPECT_GE(women, count / 3);
+    EXPECT_GE(count - women, count / 3);
+    EXPECT_EQ(tags.size(), characters.size()) << "bots avoid the player's model by tag";
+    EXPECT_EQ(names.size(), characters.size());
+    EXPECT_EQ(displayNames.size(), characters.size());
+}
+
+class CharacterModelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test.Open(1, [](engine::Scene&) { return true; });
+    }
+    // A fighter at the origin, scaled as a match scales it, with the model hung under it as the game does:
+    // created first, placed afterwards.
+    engine::GameObject& Hang(const content::CharacterModel& character) {
+        engine::Scene& scene = test.scene();
+        engine::GameObject& fighter = scene.CreateObject("Fighter");
+        fighter.transform().SetLocalScale(glm::vec3(kFighterScale));
+        engine::GameObject& model = scene.Instantiate(*character.model, &fighter.transform());
+        model.transform().SetLocalPosition(kHang);
+        model.transform().SetLocalScale(glm::vec3(1.0f));
+        return model;
+    }
+
+    test::TestRuntime test;
+};
+
+// The extent of every drawn part, in the model's own frame.
+struct Extent {
+    glm::vec3 min{1e9f};
+    glm::vec3 max{-1e9f};
+    float radius = 0.0f; // the farthest point from the y axis
+    int parts = 0;
+};
+
+Extent Measure(const engine::GameObject& model) {
+    Extent extent;
+    const std::function<void(const engine::GameObject&)> visit = [&](const engine::GameObject& object) {
+        if (const auto* renderer = object.GetComponent<engine::MeshRenderer>(); renderer && renderer->mesh) {
+            ++extent.parts;
+            for (const engine::Vertex& v : renderer->mesh->vertices()) {
+                const glm::vec3 p =
+                    model.transform().InverseTransformPoint(object.transform().TransformPoint(v.position));
+                extent.min = glm::min(extent.min, p);
+                extent.max = glm::max(extent.max, p);
+                extent.radius = std::max(extent.radius, std::hypot(p.x, p.z));
+            }
+        }
+        for (int i = 0; i < object.transform().childCount(); ++i) {
+            visit(object.transform().GetChild(i).gameObject());
+        }
+    };
+    visit(model);
+    return extent;
+}
+
+TEST_F(CharacterModelTest, EveryTemplateBuildsAMarkedAnimatedModelThatFillsTheCollider) {
+    const auto& characters = content::Characters();
+    for (size_t i = 0; i < characters.size(); ++i) {
+        const content::CharacterModel& character = characters[i];
+        SCOPED_TRACE(character.displayName);
+        engine::GameObject& model = Hang(character);
+        EXPECT_EQ(model.name, character.model->name());
+        EXPECT_EQ(model.tag, character.model->tag());
+
+        const auto* gender = model.GetComponent<Gender>();
+        ASSERT_NE(gender, nullptr);
+        EXPECT_EQ(gender->gender, character.gender);
+        const auto* marker = model.GetComponent<Character>();
+        ASSERT_NE(marker, nullptr);
+        EXPECT_EQ(marker->characterSequenceNumber, static_cast<int>(i));
+        const auto* animator = model.GetComponent<engine::Animator>();
+        ASSERT_NE(animator, nullptr);
+        for (const char* state : {"Idle", "RunRun", "Level_Up"}) {
+            EXPECT_TRUE(animator->HasState(state)) << state;
+        }
+        EXPECT_EQ(animator->currentState(), "Idle");
+
+        // The collider is a capsule of radius 0.5 from -1 to 1 around the fighter's centre; the model,
+        // hung half a unit down, stands on its bottom and stays under its top.
+        const Extent extent = Measure(model);
+        EXPECT_GE(extent.parts, 1);
+        EXPECT_NEAR(extent.min.y, -0.5f, 0.01f) << "feet on the floor";
+        EXPECT_LE(extent.max.y, 1.5f) << "head inside the capsule";
+        EXPECT_GE(extent.max.y, 1.2f) << "tall enough to fill it";
+        EXPECT_LE(extent.radius, 0.62f) << "nothing sticks far out of it";
+        EXPECT_GE(extent.max.x - extent.min.x, 0.6f) << "wide enough to fill it";
+        EXPECT_GE(extent.max.z, 0.45f) << "the water gun points forward";
+    }
+}
+
+// The model's soles, in the fighter's frame.
+glm::vec3 Soles(const engine::GameObject& model) {
+    const engine::Transform& fighter = *model.transform().parent();
+    return fighter.InverseTransformPoint(model.transform().TransformPoint(glm::vec3(0.0f, -0.5f, 0.0f)));
+}
+
+TEST_F(CharacterModelTest, AnimationKeepsTheModelStandingWhereTheGameHungIt) {
+    engine::GameObject& model = Hang(content::Characters().front());
+    auto& animator = *model.GetComponent<engine::Animator>();
+    const glm::vec3 floor = kHang + glm::vec3(0.0f, -0.5f, 0.0f);
+
+    float highest = -1e9f;
+    for (int frame = 0; frame < 90; ++frame) {
+        test.Frames(1);
+        const glm::vec3 soles = Soles(model);
+        EXPECT_NEAR(soles.x, floor.x, 1e-3f);
+        EXPECT_NEAR(soles.z, floor.z, 1e-3f);
+        EXPECT_GE(soles.y, floor.y - 1e-3f);
+        highest = std::max(highest, soles.y);
+    }
+    EXPECT_LT(highest - floor.y, 0.05f) << "idle only bobs gently";
+
+    animator.Play("RunRun");
+    highest = -1e9f;
+    for (int frame = 0; frame < 60; ++frame) {
+        test.Frames(1);
+        const glm::vec3 soles = Soles(model);
+        EXPECT_NEAR(glm::length(glm::vec2(soles.x, soles.z) - glm::vec2(floor.x, floor.z)), 0.0f, 1e-3f);
+        EXPECT_GE(soles.y, floor.y - 1e-3f);
+        highest = std::max(highest, soles.y);
+    }
+    EXPECT_GT(highest - floor.y, 0.03f) << "the run hops";
+    EXPECT_LT(highest - floor.y, 0.15f);
+
+    animator.Play("Level_Up");
+    highest = -1e9f;
+    for (int frame = 0; frame < 54; ++frame) {
+        test.Frames(1);
+        highest = std::max(highest, Soles(model).y);
+    }
+    EXPECT_GT(highest - floor.y, 0.5f) << "the level-up jumps";
+    test.Frames(3);
+    EXPECT_EQ(animator.currentState(), "RunRun");
+    EXPECT_NEAR(Soles(model).y, floor.y, 0.08f);
+}
 
 // --------------------------------------------------------------------------------------------- Pictures
 
@@ -100,8 +269,17 @@ struct PictureSet {
     size_t minColours;
 };
 
+std::vector<engine::Sprite> Portraits() {
+    std::vector<engine::Sprite> portraits;
+    for (const content::CharacterModel& c : content::Characters()) {
+        portraits.push_back(c.portrait);
+    }
+    return portraits;
+}
+
 std::vector<PictureSet> AllPictures() {
     return {
+        {"portraits", Portraits(), {{{10, 20}, {310, 320}}, {{0, 0}, {96, 96}}, {{5, 5}, {305, 155}}}, 5},
         {"flags",
          content::FlagSprites(),
          {{{100, 40}, {170, 90}}, {{0, 0}, {300, 300}}, {{3, 7}, {403, 107}}},
