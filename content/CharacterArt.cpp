@@ -5,8 +5,8 @@
 #include "engine/math.h"
 #include "engine/render.h"
 
+#include "bots/CharacterManager.h"
 #include "bots/Gender.h"
-#include "content/CharacterArtCharacter.h"
 #include "content/CharacterArtLook.h"
 
 #include <cmath>

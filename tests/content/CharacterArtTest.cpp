@@ -6,9 +6,9 @@
 #include "engine/animation.h"
 #include "engine/render.h"
 
+#include "bots/CharacterManager.h"
 #include "bots/Gender.h"
 #include "bots/Name_Gender_Flag.h"
-#include "content/CharacterArtCharacter.h"
 #include "support/TestRuntime.h"
 
 #include <gtest/gtest.h>
