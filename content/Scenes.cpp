@@ -2,6 +2,7 @@
 #include "content/Scenes.h"
 
 #include "content/DemoScene.h"
+#include "content/ServicesDemo.h"
 
 namespace content {
 
@@ -17,6 +18,7 @@ bool BuildMainMenu(engine::Scene& scene) {
 void RegisterScenes(engine::SceneRuntime& runtime) {
     runtime.RegisterScene(kMainMenuScene, "MainMenu", BuildMainMenu);
     runtime.RegisterScene(kDemoScene, "Demo", BuildDemoScene);
+    runtime.RegisterScene(kServicesDemoScene, "ServicesDemo", BuildServicesDemo);
 }
 
 } // namespace content
