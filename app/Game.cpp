@@ -4,6 +4,8 @@
 #include "engine/log.h"
 
 #include "content/Scenes.h"
+#include "content/ServicesDemo.h"
+#include "services/InstallServices.h"
 
 #include <chrono>
 
@@ -24,6 +26,7 @@ Game::Game(const CommandLine& options, int firstScene) {
         engine::Log::Line("seed ", seed, " (pass --seed ", seed, " to replay this run)");
     }
     mRuntime = std::make_unique<engine::SceneRuntime>(seed);
+    InstallServices(*mRuntime, mDataDir, mPrefs->path(), content::MakeServiceScreens());
     content::RegisterScenes(*mRuntime);
     mRuntime->SetFallbackScene(content::kMainMenuScene);
     mRuntime->OpenFirstScene(firstScene);

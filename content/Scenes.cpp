@@ -3,6 +3,7 @@
 
 #include "content/DemoScene.h"
 #include "content/GalleryScene.h"
+#include "content/ServicesDemo.h"
 
 namespace content {
 
@@ -19,6 +20,7 @@ void RegisterScenes(engine::SceneRuntime& runtime) {
     runtime.RegisterScene(kMainMenuScene, "MainMenu", BuildMainMenu);
     runtime.RegisterScene(kDemoScene, "Demo", BuildDemoScene);
     runtime.RegisterScene(kGalleryScene, "Gallery", BuildGalleryScene);
+    runtime.RegisterScene(kServicesDemoScene, "ServicesDemo", BuildServicesDemo);
 }
 
 } // namespace content

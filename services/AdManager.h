@@ -1,5 +1,7 @@
 // services/AdManager.h: the game's one gateway to rewarded videos: the second chance after the player's
 // first fall. A process-wide singleton over the ad-mediation service (engine/services.h).
+//
+// It also tells the app-events SDK each time the application comes back to the front.
 #pragma once
 
 #include "engine/routine.h"
@@ -11,11 +13,18 @@
 
 class AdManager final : public engine::Component {
 public:
+    // Every diagnostic line starts with this, naming the script that wrote it.
+    static constexpr const char* kLogPrefix = "AdManager: ";
+    static constexpr float kClosedWaitSeconds = 0.15f;
+
     static inline AdManager* Instance = nullptr;
     // Raised once per earned second-chance reward; the match controller subscribes to it.
     static inline Event<> CompleteRewardedAdForSecondChance;
     // Internal: raised with true when the service reports an earned reward.
     static inline Event<bool> RewardedAdCompleted;
+
+    // The application keys (settings), given their values when the component is made.
+    AdManager();
 
     std::string ANDROID_YOUR_APP_KEY;
     std::string IOS_YOUR_APP_KEY;
@@ -34,5 +43,7 @@ protected:
 
 private:
     void OnCompleteRewardedForSecondChance(bool completed);
+    void RegisterCallbacks();
     engine::Routine Wait(float seconds);
+    bool mRegistered = false;
 };

@@ -16,8 +16,10 @@ public:
     static const std::string& KillsLeaderboardId();
     static const std::string& LevelsLeaderboardId();
 
+    // Signs the player in; logs "Login Sucess" (kept as given) or "Login failed".
     static void AuthenticateToGamePlay();
-    // Reports `score` to `leaderboardID` when the player is signed in; otherwise drops it.
+    // Reports `score` to `leaderboardID` when the player is signed in; otherwise drops it. Logs "Update Score
+    // Success" or "Update Score Fail".
     static void ReportScore(int64_t score, std::string_view leaderboardID);
     static void ShowLeaderboard();
 

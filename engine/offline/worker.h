@@ -1,0 +1,50 @@
+// engine/offline/worker.h: the offline providers' background thread: disk work (leaderboard rows,
+// analytics lines) runs here in the order posted, so no frame waits for a disk.
+//
+// Jobs may capture only what they own or share (a shared_ptr to their file or database), never a provider:
+// a job may still run after the provider that posted it is gone. The destructor runs every job already
+// posted, then joins, so nothing posted before a normal exit is lost. Jobs report problems with Report();
+// the lines reach the engine log on the main thread at the next Pump (the log is not thread-safe).
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace engine::offline {
+
+class Worker {
+public:
+    Worker();
+    ~Worker();
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
+
+    void Run(std::function<void()> job);
+    // From a job: one line for the engine log.
+    void Report(std::string line);
+
+    // Main thread: writes the reported lines to the log.
+    void Pump();
+    // Main thread: returns once every job posted so far has run.
+    void WaitIdle();
+
+private:
+    void Loop();
+
+    std::mutex mMutex;
+    std::condition_variable mWake;
+    std::condition_variable mIdle;
+    std::deque<std::function<void()>> mJobs;
+    std::vector<std::string> mReports;
+    std::vector<std::string> mReportsOut;
+    bool mBusy = false;
+    bool mStop = false;
+    std::thread mThread; // last: starts once the rest exists
+};
+
+} // namespace engine::offline
