@@ -67,8 +67,10 @@ void BotBulletT<Family>::OnEnable() {
 
 template <class Family>
 void BotBulletT<Family>::Update() {
+    // One pose read and one write: every world query of a pooled drop goes through its pool's transform.
     engine::Transform& self = transform();
-    self.Translate(self.forward() * (speed * runtime().time.deltaTime()));
+    const glm::vec3 position = self.position() + self.forward() * (speed * runtime().time.deltaTime());
+    self.SetPosition(position);
     const BulletSpawnerT<Family>* shooter = whoFiredMeBulletSpawner.Get();
     if (!shooter) {
         return;
@@ -77,7 +79,7 @@ void BotBulletT<Family>::Update() {
     const engine::Transform& shooterPlace = shooter->transform();
     const float growth = manager ? manager->SizeIncreaseRate * shooterPlace.localScale().x : 0.0f;
     const float range = shooter->BulletDestroyDistanceWithBoost + growth;
-    const glm::vec3 offset = self.position() - shooterPlace.position();
+    const glm::vec3 offset = position - shooterPlace.position();
     if (range < 0.0f || glm::dot(offset, offset) > range * range) {
         ReturnToPool();
     }

@@ -50,8 +50,10 @@ void BulletT<Family>::OnEnable() {
 
 template <class Family>
 void BulletT<Family>::Update() {
+    // One pose read and one write: every world query of a pooled drop goes through its pool's transform.
     engine::Transform& self = transform();
-    self.Translate(self.forward() * (speed * runtime().time.deltaTime()));
+    const glm::vec3 position = self.position() + self.forward() * (speed * runtime().time.deltaTime());
+    self.SetPosition(position);
     if (!player || !playerShoot) {
         return;
     }
@@ -59,7 +61,7 @@ void BulletT<Family>::Update() {
     const engine::Transform& shooter = player->transform();
     const float growth = manager ? manager->SizeIncreaseRate * shooter.localScale().x : 0.0f;
     const float range = playerShoot->BulletDestroyDistanceWithBoost + growth;
-    const glm::vec3 offset = self.position() - shooter.position();
+    const glm::vec3 offset = position - shooter.position();
     if (range < 0.0f || glm::dot(offset, offset) > range * range) {
         ReturnToPool();
     }
