@@ -42,8 +42,8 @@ class TestMatchState final : public engine::Component, public MatchStateT<Family
 struct ArenaOptions {
     int bots = 2;
     uint64_t seed = 7;
-    // Flight speed of every drop template, in units per second.
-    float dropSpeed = 16.0f;
+    // Flight speed of every drop template, in units per second (the drops' own default).
+    float dropSpeed = 5.0f;
     float floorRadius = 20.0f;
     float ringRadius = 12.0f;
     // Meshes and materials on the fighters, the floor and the water, as a windowed arena has them.
