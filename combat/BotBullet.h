@@ -38,6 +38,9 @@ protected:
     void OnTriggerEnter(engine::Collider& other) override;
 
 private:
+    // A push along the flight, while the fight is on.
+    void Push(engine::Collider& struck);
+
     std::vector<engine::Ref<engine::GameObject>> bots;
     MatchStateT<Family>* manager = nullptr;
     engine::Ref<engine::Rigidbody> mBody;

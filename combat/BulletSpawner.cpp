@@ -106,27 +106,29 @@ void BulletSpawnerT<Family>::EndFireTrigger2() {
 
 template <class Family>
 void BulletSpawnerT<Family>::SpawnBullet1() {
-    Spawn(spawnDistance + runtime().random.Range(0.0f, 1.0f));
+    Spawn(1.0f);
 }
 
 template <class Family>
 void BulletSpawnerT<Family>::SpawnBullet2() {
-    Spawn(spawnDistance + runtime().random.Range(0.0f, 3.0f));
+    Spawn(3.0f);
 }
 
 template <class Family>
-void BulletSpawnerT<Family>::Spawn(float muzzleDistance) {
+void BulletSpawnerT<Family>::Spawn(float muzzleSpread) {
     if (BotID < 0 || BotID >= static_cast<int>(stuffPrefabs.size()) ||
         !stuffPrefabs[static_cast<size_t>(BotID)]) {
         return;
     }
-    // Taking it from the pool activates it first; it is placed afterwards, so its activation still sees the
-    // pose of its previous flight.
+    // Taking it from the pool activates it first (its drift is drawn then); it is placed afterwards, so its
+    // activation still sees the pose of its previous flight.
     auto* drop = PooledObject::GetPooledInstance<BotBulletT<Family>>(
         scene(), *stuffPrefabs[static_cast<size_t>(BotID)]);
-    if (!drop || !drop->IsAlive() || !drop->gameObject().activeSelf()) {
+    if (!drop) {
         return;
     }
+    // Placed even when its activation sent it straight back: its next flight drifts along this pose's axis.
+    const float muzzleDistance = spawnDistance + runtime().random.Range(0.0f, muzzleSpread);
     drop->transform().SetPositionAndRotation(botPos + botDirection * muzzleDistance, botRotation);
 }
 

@@ -63,7 +63,8 @@ protected:
 private:
     engine::Routine SetBoosterBool();
     void PlaceNamePanel();
-    void Spawn(float muzzleDistance);
+    // One drop at the muzzle distance plus a random 0 to `muzzleSpread`.
+    void Spawn(float muzzleSpread);
 
     float boosterMultiplier = 1.0f;
     engine::Ref<engine::RectTransform> MainCanvas;

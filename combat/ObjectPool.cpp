@@ -26,22 +26,36 @@ PooledObject& ObjectPool::GetObject() {
         engine::Ref<PooledObject> last = std::move(availableObjects.back());
         availableObjects.pop_back();
         if (last) { // an instance destroyed while idle is simply forgotten
+            last->mIdle = false;
             last->gameObject().SetActive(true);
             return *last;
         }
         --mCreated;
     }
     ENGINE_ASSERT(mPrefab, "an ObjectPool needs its template");
-    engine::GameObject& created = scene().Instantiate(*mPrefab);
-    created.transform().SetParent(&transform(), false);
+    // Built as one unit so that the instance knows its pool before it wakes: an activation that returns
+    // it at once (a replay being set up) then comes back here instead of being destroyed as an orphan.
+    engine::Scene& scene = this->scene();
+    scene.BeginBuild();
+    engine::GameObject& created = scene.Instantiate(*mPrefab);
     auto* instance = created.GetComponent<PooledObject>();
     ENGINE_ASSERT(instance, "a pooled template's root must carry a PooledObject");
     instance->SetPool(this);
     ++mCreated;
+    scene.EndBuild();
+    // Inside a scene builder's own build the instance goes live with the rest of the scene, which only
+    // takes roots: it stays at the root then.
+    if (created.isLive()) {
+        created.transform().SetParent(&transform(), false);
+    }
     return *instance;
 }
 
 void ObjectPool::AddObject(PooledObject& instance) {
+    if (instance.mIdle) {
+        return;
+    }
+    instance.mIdle = true;
     instance.gameObject().SetActive(false);
     availableObjects.emplace_back(&instance);
 }

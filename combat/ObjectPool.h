@@ -36,7 +36,10 @@ public:
     static T* GetPooledInstance(engine::Scene& scene, const engine::Template& prefab);
 
 private:
+    friend class ObjectPool;
     engine::Ref<ObjectPool> mPool;
+    // Idle in its pool's stack: a second return before the next hand-out must not stack it twice.
+    bool mIdle = false;
 };
 
 class ObjectPool final : public engine::Component {
@@ -44,9 +47,11 @@ public:
     // Creates the pool of `prefab` in the current scene: a new object named "<template> Pool".
     static ObjectPool& GetPool(engine::Scene& scene, const engine::Template& prefab);
 
-    // The last idle instance, activated; or a new one (which wakes and activates as it is created).
+    // The last idle instance, activated; or a new one, which wakes and activates as it is created and
+    // already knows its pool then (its activation may send it straight back).
     PooledObject& GetObject();
-    // Deactivates the instance (its deactivation steps run now) and keeps it for reuse.
+    // Deactivates the instance (its deactivation steps run now) and keeps it for reuse; an instance that is
+    // idle already stays where it is.
     void AddObject(PooledObject& instance);
 
     const engine::Template* prefab() const { return mPrefab; }

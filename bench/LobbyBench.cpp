@@ -1,0 +1,514 @@
+// bench/LobbyBench.cpp: a full lobby headless, the player and nine bots all spraying in play, on a real
+// floor with the real components (the tests' arena, tests/support/ArenaFixture.h, with its visuals on),
+// set beside raw Bullet stepping the same scene with the drops as filtered Bullet bodies.
+//
+// Reported side by side after the runs:
+//   (a) the whole game frame: every component, the physics step with its events, the scheduler, the pools;
+//   (b) one raw Bullet step of the same scene: the floor mesh, ten fighter capsules and as many drop spheres
+//       as the game keeps in flight, filtered to meet fighters only and moved by Bullet itself;
+//   the ratio (a)/(b) per frame and per game second (60 frames against 50 steps; the target is ≤ 0.5 for
+//   both), heap allocations per steady frame (operator new and Bullet's own; target 0), game seconds per
+//   wall second (target ≥ 50; the process pins itself to one core), and a ten-minute run that samples the
+//   drops in flight every second to show that their number and the pools stay bounded.
+//
+// Fighters stand in for their steering: bots turn at a steady rate and the player steers in a circle, so
+// that the water sweeps the whole lobby; a fighter pushed off the arena is put back at its spot, as if a
+// new match had begun, so that the lobby stays full for the ten minutes.
+//
+// Instruction counts: run one side alone under callgrind, collecting only the measured loop, e.g.
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*StepMany*' bench/LobbyBench
+//   --callgrind=game      (or --callgrind=bullet)
+// and divide the total by the frames or steps it reports.
+#include "engine/log.h"
+#include "engine/math.h"
+#include "engine/physics.h"
+
+#include "AllocationCounter.h"
+#include "combat/BotBullet.h"
+#include "combat/Bullet.h"
+#include "support/ArenaFixture.h"
+
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <LinearMath/btAlignedAllocator.h>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <sched.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr float kFrame = test::ArenaFixture::kFrame;
+constexpr float kStep = engine::Time::kFixedDeltaTime;
+constexpr int kBots = 9;
+constexpr float kBotTurnDegreesPerSecond = 120.0f;
+constexpr float kPlayerCircleRadiansPerSecond = 0.6f;
+constexpr float kKnockOutHeight = -1.5f;
+// Long enough for the pools to reach the streams' peak, so that the measured frames are steady.
+constexpr float kWarmUpSeconds = 60.0f;
+constexpr float kDropSpeed = 5.0f;
+// A nine-bot arena's size and spawn ring, as the arena files have them (level 150).
+constexpr float kFloorRadius = 28.0f;
+constexpr float kRingRadius = 19.3f;
+
+uint64_t gBulletAllocations = 0;
+void* CountingBulletAlloc(size_t size) {
+    ++gBulletAllocations;
+    return std::malloc(size);
+}
+void BulletFree(void* memory) {
+    std::free(memory);
+}
+uint64_t AllAllocations() {
+    return bench::AllocationCount() + gBulletAllocations;
+}
+
+// ------------------------------------------------------------------------------------------- The game
+
+// What a bot's steering does to its body each physics step, without its goals: it turns the bot and caps
+// the velocity water gives it (20, as the bots' own steering does).
+class SteeringStandIn final : public engine::Component {
+protected:
+    void Start() override { mBody = GetComponent<engine::Rigidbody>(); }
+    void FixedUpdate() override {
+        const float step = runtime().time.fixedDeltaTime();
+        transform().Rotate(engine::kUp, kBotTurnDegreesPerSecond * step);
+        if (mBody) {
+            const glm::vec3 velocity = mBody->velocity();
+            if (glm::length(velocity) > kMaxSpeed) {
+                mBody->SetVelocity(glm::normalize(velocity) * kMaxSpeed);
+            }
+        }
+    }
+
+private:
+    static constexpr float kMaxSpeed = 20.0f;
+    engine::Ref<engine::Rigidbody> mBody;
+};
+
+class GameLobby {
+public:
+    GameLobby()
+        : mArena({.bots = kBots,
+                  .seed = 3,
+                  .dropSpeed = kDropSpeed,
+                  .floorRadius = kFloorRadius,
+                  .ringRadius = kRingRadius,
+                  .visuals = true}) {
+        mArena.Frames(2);
+        mArena.match().playing = true;
+        mArena.playerGun().PlayerFire();
+        for (int slot = 0; slot < kBots; ++slot) {
+            mArena.botGun(slot).BotFire();
+            mArena.bot(slot).AddComponent<SteeringStandIn>();
+            mSpots.push_back(mArena.bot(slot).transform().position());
+        }
+        mSpots.push_back(mArena.player().transform().position());
+    }
+
+    void Frame() {
+        const float t = mArena.time();
+        const float angle = kPlayerCircleRadiansPerSecond * t;
+        mArena.runtime().input.SetScriptedStick(glm::vec2(std::cos(angle), std::sin(angle)));
+        for (int slot = 0; slot < kBots; ++slot) {
+            KeepOnArena(mArena.bot(slot), mSpots[static_cast<size_t>(slot)]);
+        }
+        KeepOnArena(mArena.player(), mSpots.back());
+        mArena.Frames(1);
+    }
+
+    int liveDrops() { return mArena.LiveDrops(); }
+    // Every drop the pools have made, idle or in flight.
+    int pooledDrops() {
+        int made = 0;
+        for (int i = 0; i < test::ArenaFixture::kVolleyTemplates; ++i) {
+            if (const ObjectPool* pool = mArena.PoolOf(mArena.playerDrop(i))) {
+                made += pool->activeCount() + pool->inactiveCount();
+            }
+        }
+        for (int slot = 0; slot < kBots; ++slot) {
+            if (const ObjectPool* pool = mArena.PoolOf(mArena.botDrop(slot))) {
+                made += pool->activeCount() + pool->inactiveCount();
+            }
+        }
+        return made;
+    }
+    int knockOuts() const { return mKnockOuts; }
+    test::ArenaFixture& arena() { return mArena; }
+
+private:
+    void KeepOnArena(engine::GameObject& fighter, const glm::vec3& spot) {
+        if (fighter.transform().position().y < kKnockOutHeight) {
+            mArena.Place(fighter, spot, fighter.transform().eulerAngles().y);
+            ++mKnockOuts;
+        }
+    }
+
+    test::ArenaFixture mArena;
+    std::vector<glm::vec3> mSpots;
+    int mKnockOuts = 0;
+};
+
+// ------------------------------------------------------------------------------------------ Raw Bullet
+
+// The game's scene as it stands, copied into a plain Bullet world: the floor's mesh, the fighters as
+// capsules and every drop in flight as a sphere that meets fighters only. Each step turns the fighters
+// as the game does, and a drop whose life is over leaves again from a fighter's muzzle, so that the
+// number in flight stays the game's.
+class RawBulletLobby {
+public:
+    explicit RawBulletLobby(GameLobby& game) {
+        test::ArenaFixture& arena = game.arena();
+        mWorld.setGravity(btVector3(0.0f, -9.81f, 0.0f));
+
+        const auto* floor = arena.scene().Find("floor")->GetComponent<engine::MeshCollider>();
+        mVertices.assign(floor->vertices().begin(), floor->vertices().end());
+        mIndices.assign(floor->indices().begin(), floor->indices().end());
+        mMesh = std::make_unique<btTriangleIndexVertexArray>(
+            static_cast<int>(mIndices.size() / 3), reinterpret_cast<int*>(mIndices.data()),
+            static_cast<int>(3 * sizeof(uint32_t)), static_cast<int>(mVertices.size()), &mVertices[0].x,
+            static_cast<int>(sizeof(glm::vec3)));
+        mFloorShape = std::make_unique<btBvhTriangleMeshShape>(mMesh.get(), true);
+        mFloor.setCollisionShape(mFloorShape.get());
+        mFloor.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        mWorld.addCollisionObject(&mFloor, kFloorGroup, kFighterGroup);
+
+        // A capsule of radius 0.5 and height 2 at scale 3.
+        const float scale = arena.player().transform().localScale().x;
+        mFighterShape = std::make_unique<btCapsuleShape>(0.5f * scale, (2.0f - 1.0f) * scale);
+        btVector3 inertia;
+        mFighterShape->calculateLocalInertia(2.0f, inertia);
+        AddFighter(arena.player().transform(), inertia);
+        for (int slot = 0; slot < kBots; ++slot) {
+            AddFighter(arena.bot(slot).transform(), inertia);
+        }
+
+        mDropShape = std::make_unique<btSphereShape>(0.3f);
+        mDropShape->calculateLocalInertia(1.0f, inertia);
+        std::vector<Bullet*> playerDrops;
+        arena.ActiveDrops(arena.playerDrop(), playerDrops);
+        for (const Bullet* drop : playerDrops) {
+            AddDrop(*drop, 0, 3.0f, inertia);
+        }
+        for (int slot = 0; slot < kBots; ++slot) {
+            std::vector<BotBullet*> botDrops;
+            arena.ActiveDrops(arena.botDrop(slot), botDrops);
+            for (const BotBullet* drop : botDrops) {
+                AddDrop(*drop, slot + 1, 2.0f, inertia);
+            }
+        }
+    }
+
+    ~RawBulletLobby() {
+        for (Drop& drop : mDrops) {
+            mWorld.removeRigidBody(drop.body.get());
+        }
+        for (auto& fighter : mFighters) {
+            mWorld.removeRigidBody(fighter.get());
+        }
+        mWorld.removeCollisionObject(&mFloor);
+    }
+
+    void Step() {
+        const btQuaternion turn(btVector3(0.0f, 1.0f, 0.0f), glm::radians(kBotTurnDegreesPerSecond) * kStep);
+        for (auto& fighter : mFighters) {
+            btTransform pose = fighter->getWorldTransform();
+            pose.setRotation(turn * pose.getRotation());
+            fighter->setWorldTransform(pose);
+        }
+        for (Drop& drop : mDrops) {
+            drop.age += kStep;
+            if (drop.age >= drop.life) {
+                Rethrow(drop);
+            }
+        }
+        mWorld.stepSimulation(kStep, 0, kStep);
+    }
+
+    int drops() const { return static_cast<int>(mDrops.size()); }
+
+private:
+    struct Drop {
+        std::unique_ptr<btRigidBody> body;
+        int shooter = 0;
+        float life = 2.0f;
+        float age = 0.0f;
+    };
+
+    static btVector3 ToBt(const glm::vec3& v) { return btVector3(v.x, v.y, v.z); }
+
+    void AddFighter(const engine::Transform& fighter, const btVector3& inertia) {
+        auto body = std::make_unique<btRigidBody>(
+            btRigidBody::btRigidBodyConstructionInfo(2.0f, nullptr, mFighterShape.get(), inertia));
+        body->setAngularFactor(btVector3(0.0f, 1.0f, 0.0f));
+        body->setActivationState(DISABLE_DEACTIVATION);
+        const glm::quat r = fighter.rotation();
+        body->setWorldTransform(btTransform(btQuaternion(r.x, r.y, r.z, r.w), ToBt(fighter.position())));
+        mWorld.addRigidBody(body.get(), kFighterGroup, kFloorGroup | kFighterGroup | kDropGroup);
+        mFighters.push_back(std::move(body));
+    }
+
+    template <class Water>
+    void AddDrop(const Water& water, int shooter, float life, const btVector3& inertia) {
+        Drop drop;
+        drop.body = std::make_unique<btRigidBody>(
+            btRigidBody::btRigidBodyConstructionInfo(1.0f, nullptr, mDropShape.get(), inertia));
+        drop.body->setCollisionFlags(drop.body->getCollisionFlags() |
+                                     btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        drop.body->setActivationState(DISABLE_DEACTIVATION);
+        const engine::Transform& place = water.transform();
+        drop.body->setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(place.position())));
+        mWorld.addRigidBody(drop.body.get(), kDropGroup, kFighterGroup);
+        drop.body->setGravity(btVector3(0.0f, 0.0f, 0.0f));
+        const glm::vec3 drift = water.template GetComponent<engine::Rigidbody>()->velocity();
+        drop.body->setLinearVelocity(ToBt(place.forward() * kDropSpeed + drift));
+        drop.shooter = shooter;
+        drop.life = life;
+        drop.age = life * static_cast<float>(mDrops.size() % 97) / 97.0f;
+        mDrops.push_back(std::move(drop));
+    }
+
+    void Rethrow(Drop& drop) {
+        const btTransform& shooter = mFighters[static_cast<size_t>(drop.shooter)]->getWorldTransform();
+        const btVector3 forward = shooter.getBasis() * btVector3(0.0f, 0.0f, 1.0f);
+        const btVector3 right = shooter.getBasis() * btVector3(1.0f, 0.0f, 0.0f);
+        const btVector3 up(0.0f, 1.0f, 0.0f);
+        const float muzzle = 4.8f + 2.0f * Uniform();
+        btTransform pose(btQuaternion::getIdentity(),
+                         shooter.getOrigin() + (forward + 0.4f * right + 0.4f * up) * muzzle);
+        drop.body->setWorldTransform(pose);
+        drop.body->setInterpolationWorldTransform(pose);
+        drop.body->setLinearVelocity(forward * kDropSpeed + right * (12.0f * Uniform() - 6.0f));
+        drop.age = 0.0f;
+    }
+
+    float Uniform() {
+        mState = mState * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<float>(mState >> 40) / static_cast<float>(1u << 24);
+    }
+
+    static constexpr int kFloorGroup = 1;
+    static constexpr int kFighterGroup = 2;
+    static constexpr int kDropGroup = 4;
+
+    btDefaultCollisionConfiguration mConfiguration;
+    btCollisionDispatcher mDispatcher{&mConfiguration};
+    btDbvtBroadphase mBroadphase;
+    btSequentialImpulseConstraintSolver mSolver;
+    btDiscreteDynamicsWorld mWorld{&mDispatcher, &mBroadphase, &mSolver, &mConfiguration};
+    std::vector<glm::vec3> mVertices;
+    std::vector<uint32_t> mIndices;
+    std::unique_ptr<btTriangleIndexVertexArray> mMesh;
+    std::unique_ptr<btBvhTriangleMeshShape> mFloorShape;
+    btCollisionObject mFloor;
+    std::unique_ptr<btCapsuleShape> mFighterShape;
+    std::unique_ptr<btSphereShape> mDropShape;
+    std::vector<std::unique_ptr<btRigidBody>> mFighters;
+    std::vector<Drop> mDrops;
+    uint64_t mState = 12345;
+};
+
+// ------------------------------------------------------------------------------------------- Running
+
+// Separate functions, so that callgrind can collect the measured loop alone.
+__attribute__((noinline)) void WarmUp(GameLobby& game) {
+    const int frames = static_cast<int>(kWarmUpSeconds / kFrame);
+    for (int i = 0; i < frames; ++i) {
+        game.Frame();
+    }
+}
+__attribute__((noinline)) void StepMany(GameLobby& game, int frames) {
+    for (int i = 0; i < frames; ++i) {
+        game.Frame();
+    }
+}
+__attribute__((noinline)) void StepMany(RawBulletLobby& raw, int steps) {
+    for (int i = 0; i < steps; ++i) {
+        raw.Step();
+    }
+}
+
+struct Figures {
+    double gameFrameMicroseconds = -1.0;
+    double bulletStepMicroseconds = -1.0;
+    double allocationsPerFrame = -1.0;
+    double bulletAllocationsPerStep = -1.0;
+    int liveDrops = 0;
+    int bulletDrops = 0;
+};
+Figures gFigures;
+
+void BM_GameFrame(benchmark::State& state) {
+    GameLobby game;
+    WarmUp(game);
+    uint64_t frames = 0;
+    const uint64_t before = AllAllocations();
+    for (auto _ : state) {
+        game.Frame();
+        ++frames;
+    }
+    const uint64_t allocations = AllAllocations() - before; // before the counters allocate
+    gFigures.allocationsPerFrame = static_cast<double>(allocations) / static_cast<double>(frames);
+    gFigures.liveDrops = game.liveDrops();
+    state.counters["drops_in_flight"] = game.liveDrops();
+    state.counters["allocs_per_frame"] = gFigures.allocationsPerFrame;
+    state.counters["frames"] = static_cast<double>(frames);
+}
+
+void BM_RawBulletStep(benchmark::State& state) {
+    GameLobby game;
+    WarmUp(game);
+    RawBulletLobby raw(game);
+    StepMany(raw, 100);
+    uint64_t steps = 0;
+    const uint64_t before = AllAllocations();
+    for (auto _ : state) {
+        raw.Step();
+        ++steps;
+    }
+    const uint64_t allocations = AllAllocations() - before;
+    gFigures.bulletAllocationsPerStep = static_cast<double>(allocations) / static_cast<double>(steps);
+    gFigures.bulletDrops = raw.drops();
+    state.counters["drops"] = raw.drops();
+    state.counters["allocs_per_step"] = gFigures.bulletAllocationsPerStep;
+}
+
+BENCHMARK(BM_GameFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawBulletStep)->Unit(benchmark::kMicrosecond);
+
+// Keeps each run's time for the summary.
+class SummaryReporter final : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            const bool use =
+                run.run_type == Run::RT_Iteration ? run.repetitions <= 1 : run.aggregate_name == "median";
+            if (!use || run.error_occurred) {
+                continue;
+            }
+            const std::string name = run.run_name.str();
+            if (name == "BM_GameFrame") {
+                gFigures.gameFrameMicroseconds = run.GetAdjustedRealTime();
+            } else if (name == "BM_RawBulletStep") {
+                gFigures.bulletStepMicroseconds = run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+// Ten minutes of play (or `minutes`), sampled every game second.
+void LongRun(int minutes) {
+    GameLobby game;
+    const int framesPerSecond = static_cast<int>(1.0f / kFrame + 0.5f);
+    std::printf("\n%s\n%6s  %10s  %10s  %10s  %12s  %12s  %12s  %10s\n",
+                "long run: drops in flight sampled every game second, per minute", "minute", "least", "most",
+                "mean", "pooled drops", "allocations", "game s/wall s", "knock-outs");
+    for (int minute = 1; minute <= minutes; ++minute) {
+        int least = 1 << 30;
+        int most = 0;
+        double sum = 0.0;
+        const uint64_t allocationsBefore = AllAllocations();
+        const auto start = std::chrono::steady_clock::now();
+        for (int second = 0; second < 60; ++second) {
+            StepMany(game, framesPerSecond);
+            const int live = game.liveDrops();
+            least = std::min(least, live);
+            most = std::max(most, live);
+            sum += live;
+        }
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const uint64_t allocations = AllAllocations() - allocationsBefore;
+        std::printf("%6d  %10d  %10d  %10.0f  %12d  %12llu  %12.1f  %10d\n", minute, least, most, sum / 60.0,
+                    game.pooledDrops(), static_cast<unsigned long long>(allocations), 60.0 / wall,
+                    game.knockOuts());
+    }
+}
+
+void Summarise() {
+    const Figures& f = gFigures;
+    const double perFrame = f.gameFrameMicroseconds / f.bulletStepMicroseconds;
+    // A game second is 60 frames; Bullet would step it 50 times.
+    const double framesPerSecond = 1.0 / kFrame;
+    const double stepsPerSecond = 1.0 / kStep;
+    const double perGameSecond =
+        (framesPerSecond * f.gameFrameMicroseconds) / (stepsPerSecond * f.bulletStepMicroseconds);
+    std::printf("\n%-44s %12s\n", "", "figure");
+    std::printf("%-44s %12d\n", "drops in flight (game, end of run)", f.liveDrops);
+    std::printf("%-44s %12d\n", "drop bodies (raw Bullet)", f.bulletDrops);
+    std::printf("%-44s %12.1f\n", "(a) whole game frame, us", f.gameFrameMicroseconds);
+    std::printf("%-44s %12.1f\n", "(b) raw Bullet step, us", f.bulletStepMicroseconds);
+    std::printf("%-44s %12.3f\n", "(a)/(b) per frame", perFrame);
+    std::printf("%-44s %12.3f\n", "(a)/(b) per game second (60 frames, 50 steps)", perGameSecond);
+    std::printf("%-44s %12.3f\n", "game allocations per steady frame", f.allocationsPerFrame);
+    std::printf("%-44s %12.3f\n", "raw Bullet allocations per step", f.bulletAllocationsPerStep);
+    std::printf("%-44s %12.1f\n", "game seconds per wall second", 1e6 * kFrame / f.gameFrameMicroseconds);
+    std::printf(
+        "targets: (a)/(b) <= 0.5; 0 allocations per steady frame; >= 50 game seconds per wall second\n");
+}
+
+// Keeps the whole run on one core (the one it starts on), so that "per wall second" means one core's work.
+void PinToOneCore() {
+    const int cpu = sched_getcpu();
+    if (cpu < 0) {
+        return;
+    }
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    if (sched_setaffinity(0, sizeof(one), &one) == 0) {
+        std::printf("pinned to cpu %d\n", cpu);
+    }
+}
+
+// --callgrind=game|bullet: the warm-up, then a fixed number of frames or steps in StepMany.
+int RunForCallgrind(const char* side) {
+    constexpr int kFrames = 300;
+    constexpr int kSteps = 250; // the same five game seconds
+    GameLobby game;
+    WarmUp(game);
+    if (std::strcmp(side, "game") == 0) {
+        StepMany(game, kFrames);
+        std::printf("game: %d frames in StepMany, %d drops in flight\n", kFrames, game.liveDrops());
+        return 0;
+    }
+    if (std::strcmp(side, "bullet") == 0) {
+        RawBulletLobby raw(game);
+        StepMany(raw, kSteps);
+        std::printf("bullet: %d steps in StepMany, %d drop bodies\n", kSteps, raw.drops());
+        return 0;
+    }
+    std::fprintf(stderr, "--callgrind=game|bullet\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    engine::Log::SetEchoToStderr(false);
+    btAlignedAllocSetCustom(CountingBulletAlloc, BulletFree);
+    int minutes = 10;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--callgrind=", 12) == 0) {
+            return RunForCallgrind(argv[i] + 12);
+        }
+        if (std::strncmp(argv[i], "--minutes=", 10) == 0) {
+            minutes = std::atoi(argv[i] + 10);
+        }
+    }
+    PinToOneCore();
+    benchmark::Initialize(&argc, argv);
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    Summarise();
+    LongRun(minutes);
+    benchmark::Shutdown();
+    return 0;
+}
