@@ -6,6 +6,7 @@
 #include "engine/ui.h"
 
 #include "JsonFieldWriter.h"
+#include "combat/ObjectPool.h"
 
 #include <algorithm>
 
@@ -193,7 +194,14 @@ Json StateReport::Take() {
     ui["buttons"] = std::move(buttons);
     ui["images"] = std::move(images);
     state["ui"] = std::move(ui);
-    state["pools"] = Json::object();
+    Json pools = Json::object();
+    scene.ForEachObject([&](const engine::GameObject& object) {
+        if (const auto* pool = object.GetComponent<ObjectPool>();
+            pool && object.isLive() && !pools.contains(object.name)) {
+            pools[object.name] = {{"active", pool->activeCount()}, {"inactive", pool->inactiveCount()}};
+        }
+    });
+    state["pools"] = std::move(pools);
 
     state["log"] = mLog;
     mLog.clear();

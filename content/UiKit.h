@@ -1,8 +1,9 @@
 // content/UiKit.h: the game's screen look in one place: colours, type sizes and the few widget shapes
 // every screen is made of (panels, cards, buttons, labels, pictures), on the 1080 × 1920 canvas.
 //
-// Placement: `anchor` is a point of the parent (0,0 bottom-left, 1,1 top-right), `offset` moves the
-// element's centre from it in canvas units, `size` is its size.
+// Placement: `anchor` is a point of the parent (0,0 bottom-left, 1,1 top-right) and the same point of the
+// element (its pivot), so an element anchored at the top hangs from the top edge; `offset` moves it from
+// there in canvas units, `size` is its size.
 #pragma once
 
 #include "engine/render.h"

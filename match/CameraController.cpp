@@ -1,7 +1,10 @@
 // match/CameraController.cpp: the two camera follows.
 #include "match/CameraController.h"
 
+#include "engine/math.h"
 #include "engine/prefs.h"
+#include "engine/scene_runtime.h"
+#include "engine/tween.h"
 
 #include "match/SavedProgress.h"
 
@@ -39,4 +42,13 @@ void CameraMovement::LateUpdate() {
 void CameraMovement::Fields(engine::FieldWriter& out) const {
     out.Field("target", target);
     out.Field("displacement", displacement);
+}
+
+void ExampleCameraShake::Start() {
+    auto& tweens = runtime().Get<engine::Tweens>();
+    tweens.RotateAround(gameObject(), engine::kUp, 1.0f, 0.2f).SetEase(engine::Ease::Shake).SetLoops(-1);
+    tweens.RotateAround(gameObject(), engine::kRight, 1.0f, 0.25f)
+        .SetEase(engine::Ease::Shake)
+        .SetLoops(-1)
+        .SetDelay(0.05f);
 }

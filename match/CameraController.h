@@ -36,3 +36,9 @@ protected:
     void Start() override;
     void LateUpdate() override;
 };
+
+// Shakes whatever carries it: two endless tweened turns with a shaking ease, about the up and the right axis.
+class ExampleCameraShake final : public engine::Component {
+protected:
+    void Start() override;
+};

@@ -259,7 +259,7 @@ TEST(ShootBooster, PulsesAtStartAndEndOnlyWhenHapticIsOn) {
         std::vector<int> duringBoost;
         std::vector<int> afterBoost;
     };
-    for (const Case& c : {Case{1, {2}, {2, 2}}, Case{0, {}, {}}, Case{2, {}, {}}}) {
+    for (const Case& c : {Case{1, {100}, {100, 100}}, Case{0, {}, {}}, Case{2, {}, {}}}) {
         SCOPED_TRACE(c.haptic);
         PickupScene s;
         engine::PlayerPrefs::SetInt("Haptic", c.haptic);

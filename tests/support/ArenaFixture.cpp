@@ -1,16 +1,16 @@
-// tests/support/ArenaFixture.cpp: the code-built arena, and the stand-in for the device's vibration.
+// tests/support/ArenaFixture.cpp: the code-built arena, with a recording vibration bridge.
 #include "support/ArenaFixture.h"
 
 #include "engine/math.h"
 #include "engine/physics.h"
 #include "engine/render.h"
+#include "engine/services.h"
 
 #include "combat/BoosterFloat.h"
 #include "combat/BoosterText.h"
 #include "combat/BotBullet.h"
 #include "combat/Bullet.h"
 #include "content/Layers.h"
-#include "services/Vibration.h"
 
 #include <cmath>
 #include <string>
@@ -21,6 +21,15 @@ std::vector<int>& Pulses() {
     static std::vector<int> pulses;
     return pulses;
 }
+
+// The device's vibration bridge, for test programs: every pulse's strength is kept and nothing shakes.
+class RecordingBridge final : public engine::VibrationBridge {
+public:
+    void Vibrate(int strength, int lengthMilliseconds) override {
+        (void)lengthMilliseconds;
+        Pulses().push_back(strength);
+    }
+};
 
 constexpr int kFloorSides = 32;
 constexpr float kFloorThickness = 2.0f;
@@ -73,25 +82,14 @@ void BuildDrop(engine::GameObject& root, bool visuals) {
 
 } // namespace
 
-// The device's vibration, for test programs: every pulse is counted and nothing shakes.
-void Vibration::Vibrate(int level) {
-    Pulses().push_back(level);
-}
-void Vibration::VibrateAnd(int level) {
-    Vibrate(level);
-}
-void Vibration::VibrateIos(int level) {
-    Vibrate(level);
-}
-int Vibration::Amplitude(int level) {
-    return level == 1 ? 50 : level == 2 ? 100 : 255;
-}
-
 namespace test {
 
 ArenaFixture::ArenaFixture(const ArenaOptions& options)
     : mTest(options.seed) {
     Pulses().clear();
+    engine::ServiceProviders providers;
+    providers.vibration = std::make_unique<RecordingBridge>();
+    mTest.runtime.Install(std::make_unique<engine::Services>(mTest.runtime, std::move(providers)));
     MakeTemplates(options);
     mTest.Open(1, [this, options](engine::Scene& scene) {
         Build(scene, options);

@@ -14,7 +14,7 @@
 //   arena.RunFor(1.0f);                      // frames of 1/60 s
 //   EXPECT_GT(arena.LiveDrops(arena.playerDrop()), 0);
 //
-// It also stands in for the device's vibration (services/Vibration.h), counting the pulses asked for.
+// The device's vibration bridge is a recording one: hapticPulses() lists the strength of every pulse.
 #pragma once
 
 #include "engine/object.h"
@@ -104,7 +104,7 @@ public:
     // Opens an empty scene in place of the arena (its pools go with it); the templates stay usable.
     void LoadEmptyScene();
 
-    // Vibration pulses asked for since this fixture was made, by level.
+    // The strength of every vibration since this fixture was made (100 for the game's level 2).
     const std::vector<int>& hapticPulses() const;
 
 private:

@@ -31,8 +31,13 @@ std::string ReadFile(const std::filesystem::path& path) {
     return content.str();
 }
 
-ProgramRun Run(const std::vector<std::string>& args, const TempDir& scratch) {
-    std::string command = Quote(SPRITZEL_BINARY);
+ProgramRun Run(const std::vector<std::string>& args, const TempDir& scratch,
+               const std::vector<std::string>& env = {}) {
+    std::string command = "env";
+    for (const std::string& entry : env) {
+        command.append(" ").append(Quote(entry));
+    }
+    command.append(" ").append(Quote(SPRITZEL_BINARY));
     for (const std::string& arg : args) {
         command.append(" ").append(Quote(arg));
     }
@@ -58,13 +63,14 @@ std::vector<nlohmann::json> ProgramRun::Lines() const {
     return lines;
 }
 
-ProgramRun RunScript(const std::string& script, const std::vector<std::string>& args) {
+ProgramRun RunScript(const std::string& script, const std::vector<std::string>& args,
+                     const std::vector<std::string>& env) {
     TempDir scratch;
     const auto scriptPath = scratch / "scenario.txt";
     std::ofstream(scriptPath) << script;
     std::vector<std::string> all = {"--headless", "--script", scriptPath.string()};
     all.insert(all.end(), args.begin(), args.end());
-    return Run(all, scratch);
+    return Run(all, scratch, env);
 }
 
 ProgramRun RunProgram(const std::vector<std::string>& args) {

@@ -17,8 +17,10 @@ struct ProgramRun {
     std::vector<nlohmann::json> Lines() const;
 };
 
-// Runs `spritzel --headless --script <file> <args>` with `script` written to a temporary file.
-ProgramRun RunScript(const std::string& script, const std::vector<std::string>& args);
+// Runs `spritzel --headless --script <file> <args>` with `script` written to a temporary file; `env` entries
+// ("NAME=value") are set for the program only.
+ProgramRun RunScript(const std::string& script, const std::vector<std::string>& args,
+                     const std::vector<std::string>& env = {});
 // Runs `spritzel <args>` (no script).
 ProgramRun RunProgram(const std::vector<std::string>& args);
 

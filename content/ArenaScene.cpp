@@ -1,0 +1,517 @@
+// content/ArenaScene.cpp: one arena level, built from its data.
+//
+// Build order matters only for Start: the cameras come first, so the camera follow has measured its
+// offset before the match controller reads it; every Awake runs before any Start.
+#include "content/ArenaScene.h"
+
+#include "engine/animation.h"
+#include "engine/log.h"
+#include "engine/math.h"
+#include "engine/physics.h"
+#include "engine/render.h"
+
+#include "bots/BotFieldOfView.h"
+#include "bots/FieldOfView.h"
+#include "bots/Gender.h"
+#include "bots/Name_Gender_Flag.h"
+#include "bots/PlayerCharSettings.h"
+#include "bots/PowerUp.h"
+#include "bots/RandomMovement.h"
+#include "combat/BoosterFloat.h"
+#include "combat/BoosterGenerator.h"
+#include "combat/BoosterText.h"
+#include "combat/BotBullet.h"
+#include "combat/Bullet.h"
+#include "combat/BulletSpawner.h"
+#include "combat/MoveSpinner.h"
+#include "combat/Shoot.h"
+#include "content/Assets.h"
+#include "content/CharacterArt.h"
+#include "content/Layers.h"
+#include "content/MatchScreens.h"
+#include "content/ProcessObjects.h"
+#include "content/UiKit.h"
+#include "match/CameraController.h"
+#include "match/GameManager.h"
+#include "screens/UIManager.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace content {
+
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Rgb;
+using engine::Template;
+
+constexpr int kBotSlots = 9;
+constexpr float kWaterSpeed = 22.0f;  // world units per second: the range is reached in about a second
+constexpr float kWaterScale = 0.42f;  // a drop's diameter
+constexpr float kFighterDrag = 2.5f;  // pushes fade within a second or so, so a fighter can fight back
+constexpr float kRingRadius = 0.9f;   // booster rings sit just outside the body
+constexpr float kBotRingScale = 2.4f; // the bots' booster visuals keep this world size
+
+// Keeps an arena's templates alive exactly as long as its scene: they go with the scene's objects.
+class ArenaAssets final : public engine::Component {
+public:
+    Template& Add(std::string name, Template::Build build, std::string tag = "Untagged") {
+        mTemplates.push_back(std::make_unique<Template>(std::move(name), std::move(build), std::move(tag)));
+        return *mTemplates.back();
+    }
+
+private:
+    std::vector<std::unique_ptr<Template>> mTemplates;
+};
+
+std::shared_ptr<engine::Material> Lit(const Color& colour, float smoothness = 0.3f, float emission = 0.0f) {
+    auto material = engine::Material::Create(colour);
+    material->smoothness = smoothness;
+    material->emission = emission;
+    return material;
+}
+
+// The floor as faceted slabs: a top in the floor colour, sides in the rim colour.
+std::shared_ptr<const engine::Mesh> SlabMesh(const FloorPiece& piece, const Color& top, const Color& side) {
+    std::vector<engine::Vertex> vertices;
+    std::vector<uint32_t> indices;
+    const float high = piece.top;
+    const float low = piece.top - piece.thickness;
+    const size_t n = piece.outline.size();
+    // Faces are wound so that cross(b - a, c - a) points into the solid, as the renderer expects.
+    const auto triangle = [&](const glm::vec3& a, const glm::vec3& b, const glm::vec3& c,
+                              const glm::vec3& outward, const Color& colour) {
+        const bool inward = glm::dot(glm::cross(b - a, c - a), outward) < 0.0f;
+        const auto base = static_cast<uint32_t>(vertices.size());
+        for (const glm::vec3& p : {a, inward ? b : c, inward ? c : b}) {
+            vertices.push_back({p, outward, colour});
+        }
+        indices.insert(indices.end(), {base, base + 1, base + 2});
+    };
+    glm::vec2 centre(0.0f);
+    for (const glm::vec2& p : piece.outline) {
+        centre += p / static_cast<float>(n);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const glm::vec2 a = piece.outline[i];
+        const glm::vec2 b = piece.outline[(i + 1) % n];
+        triangle({centre.x, high, centre.y}, {a.x, high, a.y}, {b.x, high, b.y}, engine::kUp, top);
+        triangle({centre.x, low, centre.y}, {b.x, low, b.y}, {a.x, low, a.y}, -engine::kUp, side);
+        const glm::vec2 edge = b - a;
+        const glm::vec3 outward = engine::Normalized(glm::vec3(edge.y, 0.0f, -edge.x));
+        const glm::vec3 oriented =
+            glm::dot(outward, glm::vec3(a.x - centre.x, 0.0f, a.y - centre.y)) >= 0.0f ? outward : -outward;
+        triangle({a.x, high, a.y}, {a.x, low, a.y}, {b.x, low, b.y}, oriented, side);
+        triangle({a.x, high, a.y}, {b.x, low, b.y}, {b.x, high, b.y}, oriented, side);
+    }
+    return std::make_shared<engine::Mesh>("FloorSlab", std::move(vertices), std::move(indices));
+}
+
+void BuildFloor(engine::Scene& scene, const ArenaData& arena) {
+    GameObject& floor = scene.CreateObject("Floor");
+    const Color top(arena.theme.floor, 1.0f);
+    const Color side(arena.theme.rim, 1.0f);
+    auto material = Lit(Color(1.0f), 0.15f);
+    for (size_t i = 0; i < arena.floor.size(); ++i) {
+        GameObject& piece = scene.CreateObject("FloorPiece" + std::to_string(i), &floor.transform());
+        piece.SetLayer(layers::kFloor);
+        const auto mesh = SlabMesh(arena.floor[i], top, side);
+        auto& renderer = piece.AddComponent<engine::MeshRenderer>();
+        renderer.mesh = mesh;
+        renderer.material = material;
+        std::vector<glm::vec3> points;
+        std::vector<uint32_t> triangles(mesh->indices().begin(), mesh->indices().end());
+        for (const engine::Vertex& vertex : mesh->vertices()) {
+            points.push_back(vertex.position);
+        }
+        piece.AddComponent<engine::MeshCollider>().SetMesh(points, triangles);
+    }
+}
+
+std::vector<engine::Ref<GameObject>> BuildWanderPoints(engine::Scene& scene, const ArenaData& arena) {
+    GameObject& holder = scene.CreateObject("WanderPoints");
+    std::vector<engine::Ref<GameObject>> points;
+    for (size_t i = 0; i < arena.wanderPoints.size(); ++i) {
+        GameObject& point = scene.CreateObject("WanderPoint" + std::to_string(i), &holder.transform());
+        point.transform().SetPosition(arena.wanderPoints[i]);
+        point.SetLayer(layers::kMarkers);
+        auto& volume = point.AddComponent<engine::SphereCollider>();
+        volume.SetRadius(2.0f);
+        volume.SetIsTrigger(true);
+        point.AddComponent<ChangeTarget>();
+        points.emplace_back(&point);
+    }
+    return points;
+}
+
+engine::ParticleSystem& Splash(GameObject& object, const Color& colour, int burst) {
+    auto& particles = object.AddComponent<engine::ParticleSystem>();
+    particles.loop = false;
+    particles.playOnAwake = false;
+    particles.duration = 0.8f;
+    particles.rateOverTime = 0.0f;
+    particles.bursts = {{0.0f, burst}};
+    particles.shape = engine::ParticleShape::Hemisphere;
+    particles.shapeRadius = 0.6f;
+    particles.startSpeed = {4.0f, 9.0f};
+    particles.startSize = {0.25f, 0.55f};
+    particles.startLifetime = {0.5f, 1.0f};
+    particles.gravityModifier = 1.0f;
+    particles.startColor = colour;
+    particles.endColor = Color(glm::vec3(colour), 0.0f);
+    particles.maxParticles = burst * 2;
+    particles.emission = 0.5f;
+    return particles;
+}
+
+engine::ParticleSystem& Sparkles(GameObject& object, const Color& colour) {
+    auto& particles = object.AddComponent<engine::ParticleSystem>();
+    particles.playOnAwake = false;
+    particles.loop = true;
+    particles.duration = 1.0f;
+    particles.rateOverTime = 18.0f;
+    particles.shape = engine::ParticleShape::Cone;
+    particles.shapeRadius = 0.7f;
+    particles.coneAngle = 10.0f;
+    particles.startSpeed = {0.6f, 1.6f};
+    particles.startSize = {0.08f, 0.16f};
+    particles.startLifetime = {0.5f, 0.9f};
+    particles.startColor = colour;
+    particles.endColor = Color(glm::vec3(colour), 0.0f);
+    particles.worldSpace = false;
+    particles.emission = 0.9f;
+    return particles;
+}
+
+// A booster ring around a fighter's feet, hidden until a booster runs.
+GameObject& BoosterRing(GameObject& fighter, std::string name, const Color& colour, float localScale) {
+    engine::MeshBuilder builder;
+    builder.AddTorus(glm::mat4(1.0f), Color(1.0f), kRingRadius, 0.07f, 40, 8);
+    GameObject& ring =
+        engine::AddMeshPart(fighter, std::move(name), builder.Build("BoosterRing"), Lit(colour, 0.6f, 0.6f),
+                            glm::vec3(0.0f, -0.9f, 0.0f), engine::kIdentity, glm::vec3(localScale));
+    ring.AddComponent<engine::Animator>().AddState("Spin", engine::motions::Spin(engine::kUp, 120.0f));
+    Sparkles(ring, colour);
+    ring.SetActive(false);
+    return ring;
+}
+
+void FighterBody(GameObject& fighter, int layer) {
+    fighter.SetLayer(layer);
+    auto& body = fighter.AddComponent<engine::Rigidbody>();
+    body.SetMass(2.0f);
+    body.SetDrag(kFighterDrag);
+    // Fighters stay upright and turn only by their own steering.
+    body.SetConstraints(engine::RigidbodyConstraints::FreezeRotation);
+    auto& capsule = fighter.AddComponent<engine::CapsuleCollider>();
+    capsule.SetRadius(0.5f);
+    capsule.SetHeight(2.0f);
+}
+
+// A water drop: a tiny trigger sphere on a layer that meets only fighters, which the physics world runs
+// on its light particle path.
+void WaterDrop(GameObject& root, const std::shared_ptr<engine::Material>& material) {
+    root.SetLayer(layers::kWater);
+    root.transform().SetLocalScale(glm::vec3(kWaterScale));
+    auto& renderer = root.AddComponent<engine::MeshRenderer>();
+    renderer.mesh = engine::Primitive(engine::PrimitiveType::LowPolySphere);
+    renderer.material = material;
+    auto& body = root.AddComponent<engine::Rigidbody>();
+    body.SetMass(1.0f);
+    body.SetUseGravity(false);
+    auto& sphere = root.AddComponent<engine::SphereCollider>();
+    sphere.SetRadius(0.5f);
+    sphere.SetIsTrigger(true);
+}
+
+struct Templates {
+    const Template* namePanel = nullptr;
+    const Template* playerWater = nullptr;
+    std::vector<const Template*> botWater;
+    const Template* bot = nullptr;
+    const Template* waterPickup = nullptr;
+    const Template* speedPickup = nullptr;
+};
+
+const Template& PickupTemplate(ArenaAssets& assets, bool water, const Template& label) {
+    const Color colour = water ? ui::colour::kWater : ui::colour::kSpeed;
+    return assets.Add(
+        water ? "WaterRangeBooster" : "SpeedBooster",
+        [water, colour, &label](GameObject& root) {
+            root.SetLayer(layers::kPickups);
+            engine::MeshBuilder builder;
+            builder.SetFlatShading(true);
+            if (water) {
+                builder.AddIcosphere(engine::Place({0, 0, 0}, engine::kIdentity, glm::vec3(1.0f)),
+                                     Color(1.0f), 1);
+                builder.AddCone(
+                    engine::Place({0, 0.35f, 0}, engine::kIdentity, glm::vec3(0.72f, 0.8f, 0.72f)),
+                    Color(1.0f), 0.5f, 1.0f, 8);
+            } else {
+                builder.AddBox(engine::Place({0.12f, 0.3f, 0}, engine::Euler(0, 0, -25), {0.3f, 0.8f, 0.3f}),
+                               Color(1.0f));
+                builder.AddBox(
+                    engine::Place({-0.12f, -0.3f, 0}, engine::Euler(0, 0, -25), {0.3f, 0.8f, 0.3f}),
+                    Color(1.0f));
+            }
+            engine::AddMeshPart(root, "Model", builder.Build(water ? "WaterPickup" : "SpeedPickup"),
+                                Lit(colour, 0.7f, 0.35f), glm::vec3(0.0f), engine::kIdentity,
+                                glm::vec3(1.3f));
+            auto& volume = root.AddComponent<engine::SphereCollider>();
+            volume.SetRadius(1.4f);
+            volume.SetIsTrigger(true);
+            root.AddComponent<BoosterFloat>().floorMask = Mask(layers::kFloor);
+            if (water) {
+                root.AddComponent<WaterRangeText>().waterRangeBoosterTextPrefab = &label;
+            } else {
+                root.AddComponent<SpeedText>().speedBoosterTextPrefab = &label;
+            }
+        },
+        water ? "waterRangeBooster" : "speedUpBooster");
+}
+
+const Template& BotTemplate(ArenaAssets& assets, const ArenaData& arena, const Templates& templates) {
+    return assets.Add(
+        "Bot",
+        [tuning = arena.tuning, namePanel = templates.namePanel,
+         botWater = templates.botWater](GameObject& root) {
+            FighterBody(root, layers::kFighters);
+            // Exactly three children before the model that the roster adds: rings and the boost sparkle.
+            GameObject& speedRing = BoosterRing(root, "SpeedRing", ui::colour::kSpeed, kBotRingScale / 3.0f);
+            GameObject& waterRing = BoosterRing(root, "WaterRing", ui::colour::kWater, kBotRingScale / 3.0f);
+            GameObject& boost = root.scene().CreateObject("BoostEffect", &root.transform());
+            auto& boostEffect = Sparkles(boost, Rgb(0xFFF1A8));
+            auto& gun = root.AddComponent<BulletSpawner>();
+            gun.NamePanelPrefab = namePanel;
+            gun.stuffPrefabs = botWater;
+            gun.waterRangeObject = &waterRing;
+            gun.waterRangeEffect = waterRing.GetComponent<engine::ParticleSystem>();
+            auto& movement = root.AddComponent<RandomMovement>();
+            movement.speed = tuning.botSpeed;
+            movement.MAsk = Mask(layers::kFloor);
+            movement.speedUpBoosterObject = &speedRing;
+            movement.speedUpBoosterEffect = &boostEffect;
+            auto& sight = root.AddComponent<BotFieldOfView>();
+            sight.viewRadius = tuning.botViewRadius;
+            sight.viewAngle = tuning.botViewAngle;
+            sight.targetMask = Mask(layers::kFighters);
+            root.AddComponent<PowerUp>();
+        },
+        "bot0");
+}
+
+Templates BuildTemplates(ArenaAssets& assets, const ArenaData& arena) {
+    Templates templates;
+    templates.namePanel = &assets.Add("NamePanel", BuildNamePanel);
+    auto water = Lit(Rgb(0x36C5FF), 0.85f, 0.35f);
+    water->rim = 0.7f;
+    auto botWater = Lit(Rgb(0xBDEBFF), 0.85f, 0.3f);
+    botWater->rim = 0.7f;
+    templates.playerWater = &assets.Add("PlayerWater", [water](GameObject& root) {
+        WaterDrop(root, water);
+        root.AddComponent<Bullet>().speed = kWaterSpeed;
+    });
+    for (int slot = 0; slot < kBotSlots; ++slot) {
+        templates.botWater.push_back(
+            &assets.Add("BotWater" + std::to_string(slot), [botWater, slot](GameObject& root) {
+                WaterDrop(root, botWater);
+                auto& drop = root.AddComponent<BotBullet>();
+                drop.speed = kWaterSpeed;
+                drop.bulletID = slot;
+            }));
+    }
+    const Template& waterLabel = assets.Add("WaterRangeLabel", [](GameObject& root) {
+        BuildPickupLabel(root, "+ RANGE", ui::colour::kWater);
+        root.AddComponent<DestroyBooster>();
+    });
+    const Template& speedLabel = assets.Add("SpeedLabel", [](GameObject& root) {
+        BuildPickupLabel(root, "+ SPEED", ui::colour::kSpeed);
+        root.AddComponent<DestroyBooster>();
+    });
+    templates.waterPickup = &PickupTemplate(assets, true, waterLabel);
+    templates.speedPickup = &PickupTemplate(assets, false, speedLabel);
+    templates.bot = &BotTemplate(assets, arena, templates);
+    return templates;
+}
+
+void SetSky(engine::SceneRuntime& runtime, const ArenaTheme& theme) {
+    engine::RenderSettings& settings = runtime.Get<engine::RenderSystem>().settings;
+    const glm::vec3 sky = theme.sky;
+    settings.skyHorizon = Color(glm::mix(sky, glm::vec3(1.0f), 0.35f), 1.0f);
+    settings.skyTop = Color(sky * 0.75f, 1.0f);
+    settings.skyBottom = Color(sky * 0.85f, 1.0f);
+    settings.fogColor = settings.skyHorizon;
+    settings.ambientSky = Color(glm::mix(sky, glm::vec3(1.0f), 0.5f), 1.0f);
+}
+
+struct Cameras {
+    CameraController* follow = nullptr;
+};
+
+Cameras BuildCameras(engine::Scene& scene, const ArenaData& arena) {
+    GameObject& main = scene.CreateObject("Main Camera");
+    main.tag = "MainCamera";
+    main.transform().SetPosition(arena.camera);
+    main.transform().SetRotation(engine::Euler(60.0f, 0.0f, 0.0f));
+    auto& camera = main.AddComponent<engine::Camera>();
+    camera.fieldOfView = 60.0f;
+    camera.farClipPlane = 600.0f;
+    Cameras cameras;
+    cameras.follow = &main.AddComponent<CameraController>();
+
+    // The canvas draws in screen space; this camera only names whose screen the labels are placed on.
+    GameObject& uiCamera = scene.CreateObject("UICamera");
+    auto& overlay = uiCamera.AddComponent<engine::Camera>();
+    overlay.clearFlags = engine::CameraClearFlags::Nothing;
+    overlay.cullingMask = 0;
+    overlay.depth = 1.0f;
+
+    GameObject& sun = scene.CreateObject("Directional Light");
+    sun.transform().SetRotation(engine::Euler(55.0f, -30.0f, 0.0f));
+    sun.AddComponent<engine::Light>().intensity = 1.05f;
+    return cameras;
+}
+
+struct Player {
+    GameObject* object = nullptr;
+    MoveSpinner* movement = nullptr;
+    Shoot* gun = nullptr;
+    engine::ParticleSystem* particles = nullptr;
+};
+
+Player BuildPlayer(engine::Scene& scene, const ArenaData& arena, const Templates& templates) {
+    GameObject& player = scene.CreateObject("Player");
+    player.tag = "player";
+    player.transform().SetPosition(arena.playerStart);
+    player.transform().SetLocalScale(glm::vec3(3.0f));
+    FighterBody(player, layers::kFighters);
+    // World size 2.4 at the player's start scale of 3; the kill freeze keeps them so as the player grows.
+    GameObject& speedRing = BoosterRing(player, "SpeedRing", ui::colour::kSpeed, 0.8f);
+    GameObject& waterRing = BoosterRing(player, "WaterRing", ui::colour::kWater, 0.8f);
+    GameObject& ring = scene.CreateObject("Ring", &player.transform());
+    auto& ringEffect = Sparkles(ring, Rgb(0xFFFFFF));
+    ringEffect.loop = false;
+    GameObject& rotateRing = scene.CreateObject("RotateRing", &player.transform());
+    auto& rotateRingEffect = Sparkles(rotateRing, ui::colour::kGold);
+    rotateRingEffect.loop = false;
+    GameObject& madness = scene.CreateObject("PlayerParticles", &player.transform());
+    auto& madnessEffect = Splash(madness, ui::colour::kGold, 60);
+    madnessEffect.gravityModifier = -0.2f;
+
+    // The last children, in this order: the level-up effect, the win camera point, then the model.
+    GameObject& levelUp = scene.CreateObject("LevelUp", &player.transform());
+    levelUp.transform().SetLocalPosition({0.0f, 0.3f, 0.0f});
+    engine::MeshBuilder stars;
+    for (int i = 0; i < 6; ++i) {
+        const float angle = static_cast<float>(i) * 60.0f;
+        stars.AddIcosphere(
+            engine::Place(glm::vec3(engine::Euler(0.0f, angle, 0.0f) * glm::vec3(0.0f, 0.0f, 0.8f)),
+                          engine::kIdentity, glm::vec3(0.16f)),
+            Color(1.0f), 0);
+    }
+    engine::AddMeshPart(levelUp, "Stars", stars.Build("LevelUpStars"), Lit(ui::colour::kGold, 0.8f, 0.8f));
+    auto& celebrate = levelUp.AddComponent<engine::Animator>();
+    celebrate.AddState("Level_Up", engine::motions::Combine({engine::motions::Spin(engine::kUp, 180.0f),
+                                                             engine::motions::Bob(0.15f, 0.8f)}));
+    auto& confetti = Splash(levelUp, ui::colour::kGold, 80);
+    confetti.playOnAwake = true;
+    levelUp.SetActive(false);
+    GameObject& shotPoint = scene.CreateObject("WinCameraPoint", &player.transform());
+    shotPoint.transform().SetLocalPosition({0.0f, 0.9f, 3.0f});
+
+    auto& movement = player.AddComponent<MoveSpinner>();
+    movement.speed = arena.tuning.playerSpeed;
+    movement.NamePanelPrefab = templates.namePanel;
+    movement.speedUpBoosterObject = &speedRing;
+    movement.speedUpBoosterEffect = speedRing.GetComponent<engine::ParticleSystem>();
+    movement.ring = &ringEffect;
+    movement.rotateRing = &rotateRingEffect;
+    auto& gun = player.AddComponent<Shoot>();
+    gun.stuffPrefabs.assign(7, templates.playerWater);
+    gun.waterRangeObject = &waterRing;
+    gun.waterRangeEffect = waterRing.GetComponent<engine::ParticleSystem>();
+    player.AddComponent<PlayerCharSettings>();
+    // Widens the camera when an opponent in the water's reach is off screen.
+    auto& sight = player.AddComponent<FieldOfView>();
+    sight.viewAngle = 120.0f;
+    sight.targetMask = Mask(layers::kFighters);
+    return {&player, &movement, &gun, &madnessEffect};
+}
+
+} // namespace
+
+bool BuildArenaScene(engine::Scene& scene, const ArenaData& arena) {
+    EnsureProcessObjects(scene);
+    const std::string label = ArenaLabel(arena.level);
+    const Name_Gender_Flag* identities = Identities();
+    if (!identities) {
+        engine::Log::Line(label, ": the identity table cannot be used");
+        return false;
+    }
+    // A bot model whose gender the table lacks would leave its identity draw running for ever.
+    for (const CharacterModel& character : Characters()) {
+        if (!identities->HasGender(character.gender)) {
+            engine::Log::Line(label, ": the identity table has no name for the gender of \"",
+                              character.model ? character.model->name() : std::string("?"), "\"");
+            return false;
+        }
+    }
+    engine::SceneRuntime& runtime = scene.runtime();
+    ConfigureLayers(runtime.Get<engine::PhysicsWorld>());
+    SetSky(runtime, arena.theme);
+
+    auto& assets = scene.CreateObject("ArenaAssets").AddComponent<ArenaAssets>();
+    const Templates templates = BuildTemplates(assets, arena);
+
+    const Cameras cameras = BuildCameras(scene, arena);
+    BuildFloor(scene, arena);
+    std::vector<engine::Ref<GameObject>> wanderPoints = BuildWanderPoints(scene, arena);
+    GameObject& effects = scene.CreateObject("Effects");
+    GameObject& playerDeath = scene.CreateObject("PlayerDeath", &effects.transform());
+    auto& playerSplash = Splash(playerDeath, ui::colour::kWater, 90);
+    GameObject& enemyDeath = scene.CreateObject("EnemyDeath", &effects.transform());
+    auto& enemySplash = Splash(enemyDeath, Rgb(0xFFFFFF), 70);
+
+    const Player player = BuildPlayer(scene, arena, templates);
+    cameras.follow->player = player.object;
+
+    const MatchScreens screens = BuildMatchScreens(scene);
+    player.movement->joystick = screens.joystick;
+
+    GameObject& spawner = scene.CreateObject("BoosterGenerator");
+    spawner.tag = "boosterGenerator";
+    auto& boosters = spawner.AddComponent<BoosterGenerator>();
+    boosters.waterRangeBoosterPrefab = templates.waterPickup;
+    boosters.speedBoosterPrefab = templates.speedPickup;
+    boosters.BoosterSpawnPoints = arena.waterBoosterPoints;
+    boosters.SpeedBoosterSpawnPoints = arena.speedBoosterPoints;
+
+    GameObject& controller = scene.CreateObject("GameManager");
+    controller.tag = "manager";
+    auto& match = controller.AddComponent<GameManager>();
+    match.mainCamera = cameras.follow;
+    match.LEVEL = arena.level;
+    match.realPlayer = player.object;
+    match.PLayerRigid = player.object->GetComponent<engine::Rigidbody>();
+    match.playerShoot = player.gun;
+    match.playerMOve = player.movement;
+    match.PlayerParticles = player.particles;
+    match.SetIdentityData(identities, &FlagPictures());
+    match.numberOfSpawners = arena.botCount();
+    match.spawnerPrefab = templates.bot;
+    match.botsKillCounts = arena.startingKills;
+    match.enemyPoints = std::move(wanderPoints);
+    for (const CharacterModel& character : Characters()) {
+        match.botModels.push_back(character.model);
+    }
+    match.spawnPoints = arena.spawnPoints;
+    match.PlayerDeath = &playerSplash;
+    match.EnemyDeath = &enemySplash;
+    match.firstSpeed = arena.tuning.firstSpeed;
+    return true;
+}
+
+} // namespace content

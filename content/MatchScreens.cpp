@@ -1,0 +1,421 @@
+// content/MatchScreens.cpp: the look of every in-match screen, on the 1080 × 1920 portrait canvas.
+//
+// Layout rules: big touch targets (buttons at least 170 high), one primary action per screen in green,
+// menus on a white card over a dimmed game, in-play information along the top edge, the stick in the lower
+// two thirds, the madness button in the bottom-right corner under the thumb.
+#include "content/MatchScreens.h"
+
+#include "engine/animation.h"
+
+#include "content/BackKey.h"
+#include "content/CharacterArt.h"
+#include "content/Icons.h"
+#include "content/UiKit.h"
+#include "screens/MedalPanels.h"
+#include "screens/UIManager.h"
+
+#include <string>
+
+namespace content {
+
+namespace {
+
+using engine::GameObject;
+namespace colour = ui::colour;
+namespace size = ui::size;
+
+engine::Ref<GameObject> Ref(GameObject& object) {
+    return engine::Ref<GameObject>(&object);
+}
+
+// A button whose child `markChild` carries the check mark of a chosen booster, with an icon and a caption.
+engine::Button& BoosterButton(GameObject& parent, std::string name, const engine::Sprite& icon,
+                              std::string caption, const engine::Color& tint, const glm::vec2& offset,
+                              int markChild) {
+    engine::Button& button =
+        ui::MakeButton(parent, std::move(name), "", {0.5f, 0.5f}, {380.0f, 300.0f}, offset, colour::kPaper);
+    GameObject& face = button.gameObject();
+    const auto mark = [&] {
+        engine::Image& check = ui::Picture(face, "Mark", engine::sprites::Check(), {0.88f, 0.86f},
+                                           {90.0f, 90.0f}, {0.0f, 0.0f}, colour::kPrimary);
+        check.raycastTarget = false;
+        check.SetEnabled(false);
+    };
+    const auto picture = [&] {
+        ui::Picture(face, "Icon", icon, {0.5f, 0.6f}, {150.0f, 150.0f}, {0.0f, 0.0f}, tint).raycastTarget =
+            false;
+    };
+    if (markChild == 0) {
+        mark();
+        picture();
+    } else {
+        picture();
+        mark();
+    }
+    ui::Label(face, "Caption", std::move(caption), size::kSmall, {0.5f, 0.18f}, {340.0f, 70.0f}, {0.0f, 0.0f},
+              colour::kInk);
+    return button;
+}
+
+engine::Button& IconButton(GameObject& parent, std::string name, const engine::Sprite& icon,
+                           const glm::vec2& anchor, const glm::vec2& offset, const engine::Color& colour,
+                           float side = 150.0f) {
+    engine::Button& button =
+        ui::MakeButton(parent, std::move(name), "", anchor, {side, side}, offset, colour);
+    ui::Picture(button.gameObject(), "Icon", icon, {0.5f, 0.5f}, {side * 0.55f, side * 0.55f}).raycastTarget =
+        false;
+    return button;
+}
+
+engine::Button& HomeButton(GameObject& parent, std::string name, const glm::vec2& anchor,
+                           const glm::vec2& offset) {
+    engine::Button& home =
+        IconButton(parent, std::move(name), icons::Home(), anchor, offset, colour::kSecondary, 170.0f);
+    home.gameObject().AddComponent<HomeButtonScript>().btn = &home;
+    return home;
+}
+
+void BuildTopBar(UIManager& screens, GameObject& canvas) {
+    GameObject& counter = ui::Fill(canvas, "KillCounterTopPanel");
+    screens.KillCounterTopPanel = Ref(counter);
+    GameObject& bar =
+        ui::Card(counter, "TopBar", {0.5f, 1.0f}, {1020.0f, 180.0f}, {0.0f, -120.0f}, colour::kBar);
+    screens.gamePlayLevelText = &ui::Label(bar, "gamePlayLevelText", "1", size::kHeading, {0.14f, 0.5f},
+                                           {200.0f, 120.0f}, {0.0f, 0.0f}, colour::kGold);
+    ui::Label(bar, "LevelCaption", "LEVEL", size::kSmall * 0.7f, {0.14f, 0.86f}, {200.0f, 40.0f});
+
+    GameObject& kills = ui::Node(bar, "killTextPanel", {0.5f, 0.5f}, {420.0f, 140.0f});
+    kills.AddComponent<engine::Panel>();
+    screens.killTextPanel = Ref(kills);
+    ui::Picture(kills, "Skull", icons::Skull(), {0.18f, 0.5f}, {100.0f, 100.0f}).raycastTarget = false;
+    screens.KillText = &ui::Label(kills, "KillText", "0/0", size::kTitle, {0.62f, 0.5f}, {280.0f, 130.0f});
+
+    GameObject& time = ui::Node(bar, "timePanel", {0.5f, 0.5f}, {420.0f, 140.0f});
+    time.AddComponent<engine::Panel>();
+    screens.timePanel = Ref(time);
+    ui::Picture(time, "Clock", icons::Clock(), {0.16f, 0.5f}, {96.0f, 96.0f}).raycastTarget = false;
+    screens.timeText = &ui::Label(time, "timeText", "2:00", size::kTitle, {0.62f, 0.5f}, {300.0f, 130.0f});
+
+    GameObject& loading = ui::Node(counter, "timeLoadingBar", {0.5f, 1.0f}, {900.0f, 34.0f}, {0.0f, -232.0f});
+    loading.AddComponent<engine::Panel>();
+    screens.timeLoadingBar = Ref(loading);
+    auto& track = loading.AddComponent<engine::Image>();
+    track.sprite = engine::sprites::RoundedRect(17.0f);
+    track.color = engine::Rgb(0x1D2342, 0.6f);
+    engine::Image& fill = ui::Picture(loading, "timeBarImage", engine::sprites::RoundedRect(17.0f),
+                                      {0.5f, 0.5f}, {890.0f, 24.0f}, {0.0f, 0.0f}, colour::kGold);
+    fill.preserveAspect = false;
+    fill.type = engine::ImageType::Filled;
+    fill.fillMethod = engine::FillMethod::Horizontal;
+    fill.fillOrigin = static_cast<uint8_t>(engine::FillOrigin::Left);
+    fill.fillAmount = 0.0f;
+    fill.raycastTarget = false;
+    screens.timeBarImage = &fill;
+
+    // The madness button: child 0 the charge, child 1 the full-charge look, child 2 the charging look.
+    engine::Button& madness = ui::MakeButton(counter, "PowerUpFor15KillButton", "", {1.0f, 0.0f},
+                                             {230.0f, 230.0f}, {-170.0f, 330.0f}, colour::kDanger);
+    madness.gameObject().GetComponent<engine::Image>()->sprite = engine::sprites::Circle();
+    GameObject& face = madness.gameObject();
+    ui::Label(face, "Charge", "0/15", size::kSmall, {0.5f, 0.22f}, {200.0f, 60.0f});
+    engine::Image& full = ui::Picture(face, "FullCharge", engine::sprites::Glow(), {0.5f, 0.5f},
+                                      {380.0f, 380.0f}, {0.0f, 0.0f}, colour::kGold);
+    full.raycastTarget = false;
+    full.gameObject().AddComponent<engine::Animator>().AddState("Glow", engine::motions::Pulse(0.15f, 0.7f));
+    full.gameObject().SetActive(false);
+    engine::Image& charging = ui::Picture(face, "Charging", engine::sprites::Ring(0.12f), {0.5f, 0.5f},
+                                          {250.0f, 250.0f}, {0.0f, 0.0f}, engine::Rgb(0xFFFFFF, 0.6f));
+    charging.raycastTarget = false;
+    charging.gameObject().AddComponent<engine::Animator>().AddState("Breathe",
+                                                                    engine::motions::Pulse(0.06f, 1.6f));
+    ui::Picture(face, "Flame", icons::Flame(), {0.5f, 0.6f}, {110.0f, 110.0f}, {0.0f, 0.0f}, colour::kGold)
+        .raycastTarget = false;
+    auto& pulse = face.AddComponent<engine::Animator>();
+    pulse.AddState("PowerButtonAnim", engine::motions::Pulse(0.12f, 0.6f));
+    pulse.SetEnabled(false);
+    madness.interactable = false;
+    screens.PowerUpFor15KillButton = &madness;
+    counter.SetActive(false);
+}
+
+void BuildCountdownAndFeed(UIManager& screens, GameObject& canvas) {
+    GameObject& countdown = ui::Fill(canvas, "timeCounterPanel");
+    screens.timeCounterPanel = Ref(countdown);
+    screens.timerText = &ui::Label(countdown, "timerText", "3", size::kHuge, {0.5f, 0.62f}, {800.0f, 320.0f},
+                                   {0.0f, 0.0f}, colour::kGold);
+    screens.timerText->gameObject().AddComponent<engine::Animator>().AddState(
+        "Beat", engine::motions::Pulse(0.08f, 1.0f));
+    countdown.SetActive(false);
+
+    GameObject& feed =
+        ui::Card(canvas, "namePanel", {0.0f, 1.0f}, {760.0f, 120.0f}, {420.0f, -300.0f}, colour::kBar);
+    screens.namePanel = Ref(feed);
+    screens.nameText = &ui::Label(feed, "nameText", "", size::kSmall, {0.5f, 0.5f}, {720.0f, 100.0f},
+                                  {0.0f, 0.0f}, colour::kPaper, engine::TextAnchor::MiddleLeft);
+    feed.SetActive(false);
+
+    GameObject& hint = ui::Fill(canvas, "DragToMovePanel");
+    screens.DragToMovePanel = Ref(hint);
+    engine::Image& hand = ui::Picture(hint, "Hand", icons::Hand(), {0.5f, 0.22f}, {200.0f, 200.0f});
+    hand.raycastTarget = false;
+    hand.gameObject().AddComponent<engine::Animator>().AddState("Drag", engine::motions::Sway(18.0f, 1.2f));
+    ui::Label(hint, "Hint", "Drag to move", size::kHeading, {0.5f, 0.12f}, {800.0f, 110.0f});
+    hint.SetActive(false);
+}
+
+void BuildStartPanels(UIManager& screens, GameObject& canvas, MatchScreens& built) {
+    GameObject& start = ui::Shade(canvas, "mainMenuPanel");
+    screens.mainMenuPanel = Ref(start);
+    GameObject& startCard = ui::Card(start, "Card", {0.5f, 0.5f}, {860.0f, 700.0f});
+    ui::Label(startCard, "Caption", "LEVEL", size::kHeading, {0.5f, 0.84f}, {700.0f, 100.0f}, {0.0f, 0.0f},
+              colour::kInk);
+    screens.MainMenuLevelText = &ui::Label(startCard, "MainMenuLevelText", "1", size::kHuge * 0.7f,
+                                           {0.5f, 0.58f}, {600.0f, 220.0f}, {0.0f, 0.0f}, colour::kSecondary);
+    screens.mainMenuPlayButton =
+        &ui::MakeButton(startCard, "mainMenuPlayButton", "PLAY", {0.5f, 0.18f}, {600.0f, size::kButtonHeight},
+                        {0.0f, 0.0f}, colour::kPrimary);
+    start.SetActive(false);
+
+    GameObject& preMatch = ui::Shade(canvas, "preMatchPanel");
+    screens.preMatchPanel = Ref(preMatch);
+    GameObject& card = ui::Card(preMatch, "Card", {0.5f, 0.5f}, {960.0f, 1500.0f}, {0.0f, -40.0f});
+    ui::Label(card, "Title", "CHOOSE YOUR LOOK", size::kHeading, {0.5f, 0.93f}, {880.0f, 100.0f},
+              {0.0f, 0.0f}, colour::kInk);
+    engine::Image& portrait =
+        ui::Picture(card, "preMatchCharImage", engine::sprites::Circle(), {0.5f, 0.7f}, {520.0f, 520.0f});
+    portrait.raycastTarget = false;
+    screens.preMatchCharImage = &portrait;
+    engine::Button& previous = IconButton(card, "preMatchPreviousCharButton", engine::sprites::Arrow(),
+                                          {0.12f, 0.7f}, {0.0f, 0.0f}, colour::kSecondary, 150.0f);
+    previous.gameObject()
+        .transform()
+        .GetChild(0)
+        .gameObject()
+        .GetComponent<engine::Image>()
+        ->rotationDegrees = 180.0f;
+    screens.preMatchPreviousCharButton = &previous;
+    screens.preMatchNextCharButton = &IconButton(card, "preMatchNextCharButton", engine::sprites::Arrow(),
+                                                 {0.88f, 0.7f}, {0.0f, 0.0f}, colour::kSecondary, 150.0f);
+    ui::Label(card, "BoostersTitle", "PICK A BOOSTER", size::kBody, {0.5f, 0.44f}, {880.0f, 80.0f},
+              {0.0f, 0.0f}, colour::kInk);
+    GameObject& boosters = ui::Node(card, "Boosters", {0.5f, 0.3f}, {900.0f, 320.0f});
+    screens.preMatchWaterButton = &BoosterButton(boosters, "preMatchWaterButton", icons::Drop(), "RANGE",
+                                                 colour::kWater, {-210.0f, 0.0f}, 0);
+    screens.preMatchSpeedButton = &BoosterButton(boosters, "preMatchSpeedButton", icons::Bolt(), "SPEED",
+                                                 colour::kSpeed, {210.0f, 0.0f}, 1);
+    screens.preMatchPlayButton =
+        &ui::MakeButton(card, "preMatchPlayButton", "PLAY", {0.58f, 0.09f}, {600.0f, size::kButtonHeight},
+                        {0.0f, 0.0f}, colour::kPrimary);
+    built.preMatchHome = &HomeButton(card, "preMatchHomeButton", {0.13f, 0.09f}, {0.0f, 0.0f});
+    preMatch.SetActive(false);
+
+    GameObject& again = ui::Shade(canvas, "afterIntAdPanel");
+    screens.afterIntAdPanel = Ref(again);
+    GameObject& againCard = ui::Card(again, "Card", {0.5f, 0.5f}, {860.0f, 600.0f});
+    ui::Label(againCard, "Title", "TRY AGAIN!", size::kTitle, {0.5f, 0.72f}, {760.0f, 140.0f}, {0.0f, 0.0f},
+              colour::kInk);
+    screens.adterIntContinueButton =
+        &ui::MakeButton(againCard, "adterIntContinueButton", "GO!", {0.5f, 0.25f},
+                        {600.0f, size::kButtonHeight}, {0.0f, 0.0f}, colour::kPrimary);
+    again.SetActive(false);
+}
+
+void BuildPause(UIManager& screens, GameObject& canvas, MatchScreens& built) {
+    GameObject& pause = ui::Shade(canvas, "pausePanel");
+    screens.pausePanel = Ref(pause);
+    GameObject& card = ui::Card(pause, "Card", {0.5f, 0.5f}, {860.0f, 960.0f});
+    ui::Label(card, "Title", "PAUSED", size::kTitle, {0.5f, 0.85f}, {760.0f, 140.0f}, {0.0f, 0.0f},
+              colour::kInk);
+    screens.pauseMenuContinueButton =
+        &ui::MakeButton(card, "pauseMenuContinueButton", "CONTINUE", {0.5f, 0.6f},
+                        {640.0f, size::kButtonHeight}, {0.0f, 0.0f}, colour::kPrimary);
+    screens.pauseMenuRestartButton =
+        &ui::MakeButton(card, "pauseMenuRestartButton", "RESTART", {0.5f, 0.38f},
+                        {640.0f, size::kButtonHeight}, {0.0f, 0.0f}, colour::kWarning);
+    built.pauseHome = &HomeButton(card, "pauseHomeButton", {0.5f, 0.0f}, {0.0f, 150.0f});
+    pause.SetActive(false);
+}
+
+void BuildSecondChance(UIManager& screens, GameObject& canvas) {
+    GameObject& offer = ui::Shade(canvas, "secondChancePanel");
+    screens.secondChancePanel = Ref(offer);
+    // Child order matters: the restart button is the panel's fourth child.
+    ui::Label(offer, "Title", "SECOND CHANCE?", size::kTitle, {0.5f, 0.78f}, {960.0f, 150.0f}, {0.0f, 0.0f},
+              colour::kGold);
+    GameObject& timer = ui::Node(offer, "Timer", {0.5f, 0.56f}, {440.0f, 440.0f});
+    auto& ring = timer.AddComponent<engine::Image>();
+    ring.sprite = engine::sprites::Ring(0.16f);
+    ring.color = engine::Rgb(0xFFFFFF, 0.25f);
+    ring.raycastTarget = false;
+    engine::Image& drain = ui::Picture(timer, "secondChanceTimerImage", engine::sprites::Ring(0.16f),
+                                       {0.5f, 0.5f}, {440.0f, 440.0f}, {0.0f, 0.0f}, colour::kPrimary);
+    drain.type = engine::ImageType::Filled;
+    drain.fillMethod = engine::FillMethod::Radial360;
+    drain.raycastTarget = false;
+    screens.secondChanceTimerImage = &drain;
+    engine::Image& heart = ui::Picture(timer, "Heart", icons::Heart(), {0.5f, 0.5f}, {220.0f, 220.0f},
+                                       {0.0f, 0.0f}, colour::kDanger);
+    heart.raycastTarget = false;
+    heart.gameObject().AddComponent<engine::Animator>().AddState("Beat", engine::motions::Pulse(0.1f, 0.8f));
+    engine::Button& watch = ui::MakeButton(offer, "secondChanceButton", "WATCH VIDEO", {0.5f, 0.32f},
+                                           {760.0f, size::kButtonHeight}, {0.0f, 0.0f}, colour::kPrimary);
+    screens.secondChanceButton = &watch;
+    screens.secondChanceRestartButton =
+        &ui::MakeButton(offer, "secondChanceRestartButton", "NO, THANKS", {0.5f, 0.2f}, {560.0f, 130.0f},
+                        {0.0f, 0.0f}, engine::Rgb(0x8A90A8));
+    screens.secondChanceContinueButton =
+        &ui::MakeButton(offer, "secondChanceContinueButton", "CONTINUE", {0.5f, 0.32f},
+                        {760.0f, size::kButtonHeight}, {0.0f, 0.0f}, colour::kPrimary);
+    screens.secondChanceContinueButton->gameObject().SetActive(false);
+    offer.SetActive(false);
+}
+
+void BuildScore(UIManager& screens, GameObject& canvas, MatchScreens& built) {
+    GameObject& score = ui::Shade(canvas, "ScorePanel");
+    screens.ScorePanel = Ref(score);
+    GameObject& card = ui::Card(score, "Card", {0.5f, 0.5f}, {960.0f, 1360.0f}, {0.0f, -60.0f});
+
+    GameObject& cleared = ui::Node(card, "levelClearedPanel", {0.5f, 1.0f}, {900.0f, 180.0f}, {0.0f, -40.0f});
+    cleared.AddComponent<engine::Panel>();
+    auto& ribbon = cleared.AddComponent<engine::Image>();
+    ribbon.sprite = engine::sprites::RoundedRect(40.0f);
+    ribbon.color = colour::kPrimary;
+    ui::Label(cleared, "Caption", "LEVEL CLEARED!", size::kTitle, {0.5f, 0.5f}, {860.0f, 150.0f});
+    screens.levelClearedPanel = Ref(cleared);
+
+    GameObject& king = ui::Node(card, "KingPanel", {0.5f, 0.72f}, {900.0f, 360.0f});
+    king.AddComponent<engine::Panel>();
+    ui::Picture(king, "Crown", icons::Crown(), {0.5f, 0.78f}, {220.0f, 170.0f}, {0.0f, 0.0f}, colour::kGold)
+        .gameObject()
+        .AddComponent<engine::Animator>()
+        .AddState("Shine", engine::motions::Pulse(0.06f, 1.2f));
+    screens.CongratsText = &ui::Label(king, "CongratsText", "Well Played!", size::kHeading, {0.5f, 0.42f},
+                                      {880.0f, 110.0f}, {0.0f, 0.0f}, colour::kSecondary);
+    screens.NameText = &ui::Label(king, "NameText", "", size::kBody, {0.5f, 0.12f}, {880.0f, 90.0f},
+                                  {0.0f, 0.0f}, colour::kInk);
+    screens.KingPanel = Ref(king);
+
+    GameObject& killedBy = ui::Node(card, "killedByPanel", {0.5f, 0.8f}, {880.0f, 240.0f});
+    killedBy.AddComponent<engine::Panel>();
+    ui::Label(killedBy, "Caption", "KNOCKED OUT BY", size::kSmall, {0.5f, 0.78f}, {860.0f, 70.0f},
+              {0.0f, 0.0f}, engine::Rgb(0x8A90A8));
+    screens.killedByText = &ui::Label(killedBy, "killedByText", "", size::kTitle, {0.5f, 0.32f},
+                                      {860.0f, 130.0f}, {0.0f, 0.0f}, colour::kDanger);
+    screens.killedByPanel = Ref(killedBy);
+
+    GameObject& stats = ui::Node(card, "Stats", {0.5f, 0.47f}, {880.0f, 260.0f});
+    GameObject& rank = ui::Node(stats, "rankPanel", {0.27f, 0.5f}, {400.0f, 250.0f});
+    rank.AddComponent<engine::Panel>();
+    ui::Label(rank, "Caption", "PLACE", size::kSmall, {0.5f, 0.82f}, {380.0f, 70.0f}, {0.0f, 0.0f},
+              engine::Rgb(0x8A90A8));
+    screens.rankText = &ui::Label(rank, "rankText", "", size::kHuge * 0.55f, {0.5f, 0.35f}, {380.0f, 150.0f},
+                                  {0.0f, 0.0f}, colour::kInk);
+    screens.rankPanel = Ref(rank);
+    GameObject& kills = ui::Node(stats, "Kills", {0.73f, 0.5f}, {400.0f, 250.0f});
+    ui::Label(kills, "Caption", "KNOCK-OUTS", size::kSmall, {0.5f, 0.82f}, {380.0f, 70.0f}, {0.0f, 0.0f},
+              engine::Rgb(0x8A90A8));
+    screens.killCountText = &ui::Label(kills, "killCountText", "0", size::kHuge * 0.55f, {0.5f, 0.35f},
+                                       {380.0f, 150.0f}, {0.0f, 0.0f}, colour::kInk);
+
+    screens.scorePanelNextLevelButton =
+        &ui::MakeButton(card, "scorePanelNextLevelButton", "NEXT LEVEL", {0.5f, 0.24f},
+                        {700.0f, size::kButtonHeight}, {0.0f, 0.0f}, colour::kPrimary);
+    screens.scorePanelRestartGameButton =
+        &ui::MakeButton(card, "scorePanelRestartGameButton", "RESTART", {0.5f, 0.24f},
+                        {700.0f, size::kButtonHeight}, {0.0f, 0.0f}, colour::kWarning);
+    built.scoreHome = &HomeButton(card, "scoreHomeButton", {0.5f, 0.0f}, {0.0f, 120.0f});
+    score.SetActive(false);
+}
+
+void BuildRate(UIManager& screens, GameObject& canvas) {
+    GameObject& rate = ui::Shade(canvas, "RatePanel");
+    screens.RatePanel = Ref(rate);
+    GameObject& card = ui::Card(rate, "Card", {0.5f, 0.5f}, {900.0f, 900.0f});
+    ui::Label(card, "Title", "ENJOYING SPRITZEL.IO?", size::kHeading, {0.5f, 0.85f}, {840.0f, 110.0f},
+              {0.0f, 0.0f}, colour::kInk);
+    ui::Label(card, "Ask", "Tell us how we are doing!", size::kBody, {0.5f, 0.7f}, {840.0f, 90.0f},
+              {0.0f, 0.0f}, engine::Rgb(0x5A6080));
+    GameObject& stars = ui::Node(card, "Stars", {0.5f, 0.5f}, {820.0f, 170.0f});
+    for (int i = 0; i < 5; ++i) {
+        engine::Button& star =
+            ui::MakeButton(stars, "Star" + std::to_string(i + 1), "", {0.5f, 0.5f}, {150.0f, 150.0f},
+                           {(static_cast<float>(i) - 2.0f) * 160.0f, 0.0f}, engine::Rgb(0xFFFFFF, 0.0f));
+        star.gameObject().GetComponent<engine::Image>()->sprite = engine::sprites::Star();
+        star.gameObject().GetComponent<engine::Image>()->color = engine::Rgb(0xD8DBE8);
+    }
+    screens.RateButton = &ui::MakeButton(card, "RateButton", "RATE", {0.5f, 0.26f},
+                                         {600.0f, size::kButtonHeight}, {0.0f, 0.0f}, colour::kPrimary);
+    screens.RateCloseButton = &ui::MakeButton(card, "RateCloseButton", "LATER", {0.5f, 0.09f},
+                                              {420.0f, 120.0f}, {0.0f, 0.0f}, engine::Rgb(0x8A90A8));
+    rate.SetActive(false);
+}
+
+} // namespace
+
+void BuildNamePanel(GameObject& root) {
+    root.AddComponent<engine::RectTransform>().sizeDelta = {340.0f, 84.0f};
+    GameObject& plate = ui::Node(root, "Plate", {0.5f, 0.5f}, {340.0f, 84.0f});
+    auto& background = plate.AddComponent<engine::Image>();
+    background.sprite = engine::sprites::RoundedRect(42.0f);
+    background.color = engine::Rgb(0x1D2342, 0.62f);
+    background.raycastTarget = false;
+    engine::Text& name =
+        ui::Label(plate, "Name", "", size::kSmall, {0.5f, 0.5f}, {240.0f, 70.0f}, {34.0f, 0.0f});
+    name.alignment = engine::TextAnchor::MiddleLeft;
+    engine::Image& flag = ui::Picture(name.gameObject(), "Flag", engine::Sprite(), {0.0f, 0.5f},
+                                      {76.0f, 54.0f}, {-50.0f, 0.0f});
+    flag.raycastTarget = false;
+}
+
+void BuildPickupLabel(GameObject& root, const std::string& caption, const engine::Color& tint) {
+    root.AddComponent<engine::RectTransform>().sizeDelta = {260.0f, 80.0f};
+    auto& pill = root.AddComponent<engine::Image>();
+    pill.sprite = engine::sprites::RoundedRect(40.0f);
+    pill.color = tint;
+    pill.raycastTarget = false;
+    ui::Label(root, "Caption", caption, size::kSmall, {0.5f, 0.5f}, {240.0f, 70.0f});
+    root.AddComponent<engine::Animator>().AddState("Float", engine::motions::Pulse(0.08f, 0.9f));
+}
+
+MatchScreens BuildMatchScreens(engine::Scene& scene) {
+    GameObject& canvas = ui::MakeCanvas(scene, "Canvas", 0);
+    canvas.tag = "canvas";
+    auto& screens = canvas.AddComponent<UIManager>();
+    MatchScreens built;
+    built.screens = &screens;
+    built.canvas = &canvas;
+
+    // Drawn first so that every button above it takes its touches.
+    GameObject& stick = ui::Fill(canvas, "Joystick", false);
+    built.joystick = &stick.AddComponent<engine::Joystick>();
+    ui::Fill(canvas, "emptyForNames", false).tag = "emptyForNames";
+    ui::Fill(canvas, "emptyBoosterItem", false).tag = "emptyBoosterItem";
+    GameObject& indicators = ui::Fill(canvas, "IndicatorPanel");
+    indicators.tag = "indicatorpanel";
+    auto& indicator = indicators.AddComponent<engine::OffScreenIndicator>();
+    indicator.targetTag = "bot0";
+
+    BuildTopBar(screens, canvas);
+    BuildCountdownAndFeed(screens, canvas);
+    // Outside the kill counter so that the countdown can be paused too; menus cover it when they open.
+    screens.gamePlayPauseButton = &IconButton(canvas, "gamePlayPauseButton", icons::Pause(), {1.0f, 1.0f},
+                                              {-70.0f, -90.0f}, colour::kSecondary, 130.0f);
+    BuildStartPanels(screens, canvas, built);
+    BuildPause(screens, canvas, built);
+    BuildSecondChance(screens, canvas);
+    BuildScore(screens, canvas, built);
+    BuildRate(screens, canvas);
+
+    for (const CharacterModel& character : Characters()) {
+        screens.BotModels.push_back(character.portrait);
+    }
+    auto& back = canvas.AddComponent<BackKey>();
+    back.Route(*screens.pausePanel, *screens.pauseMenuContinueButton);
+    back.Route(*screens.ScorePanel, *built.scoreHome);
+    back.Route(*screens.preMatchPanel, *built.preMatchHome);
+    back.Route(*screens.KillCounterTopPanel, *screens.gamePlayPauseButton);
+    back.Route(*screens.timeCounterPanel, *screens.gamePlayPauseButton);
+    return built;
+}
+
+} // namespace content

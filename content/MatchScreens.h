@@ -1,0 +1,31 @@
+// content/MatchScreens.h: the in-match canvas: every panel, button, text and image of the screen
+// controller, named by its field, plus the joystick, the name-panel and pickup-label containers and the
+// off-screen indicators.
+#pragma once
+
+#include "engine/scene.h"
+#include "engine/ui.h"
+
+class UIManager;
+
+namespace content {
+
+struct MatchScreens {
+    UIManager* screens = nullptr;
+    engine::Joystick* joystick = nullptr;
+    engine::GameObject* canvas = nullptr;
+    // The home buttons of the pre-match menu, the pause menu and the result screen.
+    engine::Button* preMatchHome = nullptr;
+    engine::Button* pauseHome = nullptr;
+    engine::Button* scoreHome = nullptr;
+};
+
+MatchScreens BuildMatchScreens(engine::Scene& scene);
+
+// The template of a fighter's floating name panel: its first child's first child carries the name text and
+// that node's first child the flag.
+void BuildNamePanel(engine::GameObject& root);
+// The template of a pickup's floating label.
+void BuildPickupLabel(engine::GameObject& root, const std::string& caption, const engine::Color& colour);
+
+} // namespace content

@@ -1,0 +1,126 @@
+// content/ProcessObjects.cpp: building the objects that survive scene loads.
+#include "content/ProcessObjects.h"
+
+#include "engine/animation.h"
+
+#include "bots/CharacterManager.h"
+#include "bots/PlayerFlags.h"
+#include "content/CharacterArt.h"
+#include "content/UiKit.h"
+#include "screens/Congrats.h"
+#include "screens/MedalPanels.h"
+#include "screens/Rank.h"
+#include "services/AdManager.h"
+#include "services/AnalyticsControl.h"
+#include "services/MyLeaderboard.h"
+
+#include <string>
+
+namespace content {
+
+namespace {
+
+// Shows the degree a medal panel's animator is playing: that many stars and the rank's name.
+class MedalDegreeView final : public engine::Component {
+public:
+    int medal = 0;
+    std::vector<engine::Ref<engine::GameObject>> stars;
+    engine::Ref<engine::Text> title;
+
+protected:
+    void Update() override {
+        const auto* animator = GetComponent<engine::Animator>();
+        if (!animator || animator->currentState().empty()) {
+            return;
+        }
+        const int degree = animator->currentState()[0] - '0';
+        if (degree < 0 || degree > 3 || degree == mShown) {
+            return;
+        }
+        mShown = degree;
+        for (size_t i = 0; i < stars.size(); ++i) {
+            if (stars[i]) {
+                stars[i]->SetActive(static_cast<int>(i) <= degree);
+            }
+        }
+        if (title) {
+            title->text = std::string(MedalName(medal)) + " " + ToRoman(degree + 1);
+        }
+    }
+    void OnEnable() override { mShown = -1; }
+
+private:
+    int mShown = -1;
+};
+
+void BuildMedalPanels(engine::Scene& scene) {
+    namespace ui = content::ui;
+    engine::GameObject& canvas = ui::MakeCanvas(scene, "MedalCanvas", 50);
+    auto& holder = canvas.AddComponent<MedalPanels>();
+    const auto& medals = MedalSprites();
+    for (int medal = 0; medal <= kTopMedal; ++medal) {
+        engine::GameObject& panel = ui::Fill(canvas, "MedalPanel" + std::to_string(medal));
+        engine::GameObject& badge = ui::Node(panel, "Badge", {0.5f, 0.5f}, {760.0f, 900.0f}, {0.0f, 120.0f});
+        auto& glow = badge.AddComponent<engine::Image>();
+        glow.sprite = engine::sprites::Glow();
+        glow.color = engine::Rgb(0xFFF3B0, 0.9f);
+        glow.raycastTarget = false;
+        if (medal < static_cast<int>(medals.size())) {
+            ui::Picture(badge, "Medal", medals[static_cast<size_t>(medal)], {0.5f, 0.55f}, {520.0f, 520.0f})
+                .raycastTarget = false;
+        }
+        auto& view = panel.AddComponent<MedalDegreeView>();
+        view.medal = medal;
+        view.title = &ui::Label(badge, "RankName", std::string(MedalName(medal)), ui::size::kTitle,
+                                {0.5f, 0.06f}, {900.0f, 130.0f}, {0.0f, 0.0f}, ui::colour::kGold);
+        for (int star = 0; star < 4; ++star) {
+            engine::Image& image = ui::Picture(
+                badge, "Star" + std::to_string(star), engine::sprites::Star(), {0.5f, 0.2f}, {110.0f, 110.0f},
+                {(static_cast<float>(star) - 1.5f) * 130.0f, 0.0f}, ui::colour::kGold);
+            image.raycastTarget = false;
+            view.stars.emplace_back(&image.gameObject());
+        }
+        // The match controller plays the degree's state on the panel itself.
+        auto& animator = panel.AddComponent<engine::Animator>();
+        for (int degree = 0; degree < 4; ++degree) {
+            animator.AddState(std::to_string(degree),
+                              engine::motions::Combine(
+                                  {engine::motions::PopIn(0.6f, 0.25f), engine::motions::Pulse(0.04f, 1.4f)}),
+                              4.5f, true);
+        }
+        panel.SetActive(false);
+        holder.medalPanels.emplace_back(&panel);
+    }
+}
+
+} // namespace
+
+void EnsureProcessObjects(engine::Scene& scene) {
+    if (!AdManager::Instance) {
+        scene.CreateObject("AdManager").AddComponent<AdManager>();
+    }
+    if (!MyLeaderboard::Instance) {
+        scene.CreateObject("MyLeaderboard").AddComponent<MyLeaderboard>();
+    }
+    if (!AnalyticsControl::Instance) {
+        scene.CreateObject("AnalyticsControl").AddComponent<AnalyticsControl>();
+    }
+    if (!Congrats::Instance) {
+        scene.CreateObject("Congrats").AddComponent<Congrats>();
+    }
+    if (!PlayerFlags::Instance) {
+        auto& flags = scene.CreateObject("PlayerFlags").AddComponent<PlayerFlags>();
+        flags.playerFlags = FlagSprites();
+    }
+    if (!CharacterManager::Instance) {
+        auto& manager = scene.CreateObject("CharacterManager").AddComponent<CharacterManager>();
+        for (const CharacterModel& character : Characters()) {
+            manager.characters.push_back(character.model);
+        }
+    }
+    if (!MedalPanels::Instance) {
+        BuildMedalPanels(scene);
+    }
+}
+
+} // namespace content

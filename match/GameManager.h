@@ -1,0 +1,191 @@
+// match/GameManager.h: the match controller, one per arena scene. It owns one match from scene load to
+// win or loss: mode and level, routing to the pre-match menu, the player's reset, the lobby of bots, the
+// countdown with the joined feed, then once per frame the falls, knock-outs and growth, the survive
+// clock, the second-chance offer and the win test, and the end-of-match sequences and change of level.
+// Pause, resume, the kill freeze and madness go through it too.
+//
+// Other arena components find it by the tag "manager" (or the object name "GameManager") and read its
+// public state (match/MatchState.h); the screens reach it through MatchActions.
+#pragma once
+
+#include "engine/object.h"
+#include "engine/routine.h"
+#include "engine/scene.h"
+
+#include "match/MatchState.h"
+#include "screens/MatchActions.h"
+
+#include <glm/glm.hpp>
+
+#include <string>
+#include <vector>
+
+namespace engine {
+class Animator;
+class ParticleSystem;
+class Rigidbody;
+} // namespace engine
+
+class CameraController;
+class Flags;
+class Name_Gender_Flag;
+template <class Family>
+class ShootT;
+template <class Family>
+class MoveSpinnerT;
+template <class Family>
+class BoosterGeneratorT;
+template <class Family>
+class UIManagerT;
+
+template <class Family>
+class GameManagerT : public engine::Component, public MatchStateT<Family>, public MatchActions {
+public:
+    static inline GameManagerT* Instance = nullptr;
+
+    // Wiring, set by the scene.
+    engine::Ref<CameraController> mainCamera;
+    // The level of this arena; replaced at wake-up by the saved counter of the mode when that is above 90.
+    int LEVEL = 1;
+    engine::Ref<engine::GameObject> realPlayer;
+    engine::Ref<engine::Rigidbody> PLayerRigid; // the name is kept as the scenes and tools know it
+    engine::Ref<ShootT<Family>> playerShoot;
+    engine::Ref<MoveSpinnerT<Family>> playerMOve; // the name is kept as the scenes and tools know it
+    engine::Ref<engine::ParticleSystem> PlayerParticles;
+    int numberOfSpawners = 0;
+    const engine::Template* spawnerPrefab = nullptr;
+    std::vector<int> botsKillCounts;
+    std::vector<const engine::Template*> botModels;
+    std::vector<glm::vec3> spawnPoints;
+    engine::Ref<engine::ParticleSystem> PlayerDeath;
+    engine::Ref<engine::ParticleSystem> EnemyDeath;
+    // The identity table and the flag pictures (designer data, set once by the scene).
+    void SetIdentityData(const Name_Gender_Flag* names, const Flags* flags) {
+        _Bot_Name_Gender_Flag_Data = names;
+        Flags_Data = flags;
+    }
+
+    // Tuning.
+    float surviveTime = 120.0f;
+    float timeLeft = 3.0f;
+    float secondChanceTimer = 5.0f;
+
+    // Match state.
+    int classicOrSurvive = 1;
+    bool countBool = false;
+    bool dead = false;
+    bool allbotsAreDead = false;
+    bool gameWinBool = false;
+    bool secondChanceBool = false;
+    bool secondChanceTimerBool = false;
+    int killCount = 0;
+    int progressBarKillCounter = 0;
+    int killerID = 0;
+    int botKillCount = 0;
+    int tempCountFor15KillBooster = 0;
+    int killCountForLeaderboard = 0;
+    float firstPower = 0.0f;
+    float firstDistance = 0.0f;
+    glm::vec3 firstPos{0.0f};
+    glm::vec3 cameraTargetPos{0.0f};
+    engine::Ref<BoosterGeneratorT<Family>> booster;
+    std::vector<const engine::Template*> models;
+    std::vector<glm::vec3> speeds;
+    bool playerFirstKillBool = false;
+    glm::vec3 playerTargetScale{0.0f};
+    float boosterTargetScaleRate = 1.0f;
+    int tempKillCountForMadness = 0;
+    engine::RoutineHandle TempTimerForMad;
+    int medal = 0;
+    int degree = -1;
+    std::string surviveMinutes;
+    std::string surviveSeconds;
+    int modelIndex = 0;
+    int Name_Gender_Flag_Index = 0;
+
+    // Button operations (MatchActions).
+    void PlayGameWithBooster() override;
+    void PlayGame() override;
+    void StartGameAfterIntAd() override;
+    void PauseGame() override;
+    void ContinueGame() override;
+    void RestartGame2() override;
+    void LoadNextLevel() override;
+    void GiveSecondChance() override;
+    void RewardedWatched() override;
+    void GetMadCoroutine() override;
+
+    // In-place replay: public, bound by no control in the game.
+    void ReplyGame();
+    void RestartGame();
+    // Sets a bot's base water force from the level; public, called by no match step.
+    void SetBotPower(engine::GameObject& bot);
+
+    void Fields(engine::FieldWriter& out) const override;
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+    void OnApplicationPause(bool paused) override;
+
+private:
+    using Fighter = engine::Ref<engine::GameObject>;
+
+    // Match start and countdown.
+    void StartMatch(bool withPreMatchChoices);
+    engine::Routine OpenGamePlay();
+    engine::Routine CountBackward();
+    void BeginPlay();
+    void ShowFeed(int number, int total, const std::string& name);
+
+    // The per-frame loop's steps.
+    void UpdateMadnessButtonText();
+    void RunSecondChanceOffer(float dt);
+    void RunSurviveClock(float dt);
+    void RunCountdown(float dt);
+    void EaseCamera(float dt);
+    void ScanBotFalls();
+    void RefreshBotsAlive();
+
+    // Knock-outs, growth and madness.
+    void KnockOut(int slot);
+    void CreditPlayer(int victimKills);
+    void CreditBot(int killerSlot, int victimKills);
+    engine::Routine SetFalse(Fighter bot);
+    engine::Routine KillAnimation();
+    void PauseGameForKillAnimation();
+    void FreezeBots(bool stopGuns);
+    engine::Routine GetMadTimer();
+    void GetMad();
+    void SetCameraPosition();
+    void EndMadnessForRevival();
+    void ShowMadnessCharged(bool charged);
+
+    // Roster.
+    void CreateSpawner(int index);
+    void SetFieldOfView(engine::GameObject& bot);
+    engine::GameObject* BotModel(engine::GameObject& bot) const;
+
+    // End of match.
+    void gameOver();
+    engine::Routine secondChanceTimerCoroutine();
+    engine::Routine GameOverTimer();
+    void ShowPlayerDeath();
+    void FillLoseLabels();
+    void OfferRanOut();
+    void OnCompleteRewardedAdForSecondChance();
+    void gameWin();
+    engine::Routine GameWinTimer();
+    engine::Routine closeAnimationObject(int index);
+
+    engine::Animator* PlayerAnimator() const;
+    UIManagerT<Family>* Screens() const { return UIManagerT<Family>::Instance; }
+
+    const Name_Gender_Flag* _Bot_Name_Gender_Flag_Data = nullptr;
+    const Flags* Flags_Data = nullptr;
+    int mShownCharge = -1;
+};
+
+class GameManager final : public GameManagerT<Family0> {};

@@ -1,0 +1,141 @@
+// screens/UIManager.h: the in-match screen controller. It owns the panels a player sees during a match
+// (pre-match menu, restart panel, countdown, kill counter, joined feed, pause, second chance, result
+// screen, rating menu), shows and hides them for the match controller and forwards every button press to
+// it. It holds no rules. A per-scene singleton.
+#pragma once
+
+#include "engine/object.h"
+#include "engine/scene.h"
+#include "engine/ui.h"
+
+#include "match/Family.h"
+
+#include <vector>
+
+class MatchActions;
+
+template <class Family>
+class UIManagerT : public engine::Component {
+public:
+    using Panel = engine::Ref<engine::GameObject>;
+    using ButtonRef = engine::Ref<engine::Button>;
+    using TextRef = engine::Ref<engine::Text>;
+    using ImageRef = engine::Ref<engine::Image>;
+
+    static inline UIManagerT* Instance = nullptr;
+
+    bool waterBoosterSelected = false;
+    bool speedBoosterSelected = false;
+    // Character portraits for the carousel; 0 to 19 are used.
+    std::vector<engine::Sprite> BotModels;
+    // Child 0: a text with the charge ("n/15"); child 1: the full-charge effect; child 2: the charging
+    // effect. It carries an animator with the state "PowerButtonAnim".
+    ButtonRef PowerUpFor15KillButton;
+    Panel afterIntAdPanel;
+    ButtonRef adterIntContinueButton; // the name is kept as the scenes and tools know it
+    Panel ScorePanel;
+    ButtonRef scorePanelRestartGameButton;
+    ButtonRef scorePanelNextLevelButton;
+    Panel killedByPanel;
+    TextRef killedByText;
+    Panel rankPanel;
+    TextRef rankText;
+    Panel levelClearedPanel;
+    TextRef killCountText;
+    Panel KingPanel;
+    TextRef CongratsText;
+    TextRef NameText;
+    Panel mainMenuPanel;
+    TextRef MainMenuLevelText;
+    ButtonRef mainMenuPlayButton;
+    Panel KillCounterTopPanel;
+    TextRef KillText;
+    TextRef gamePlayLevelText;
+    ButtonRef gamePlayPauseButton;
+    Panel killTextPanel;
+    Panel timeLoadingBar;
+    ImageRef timeBarImage;
+    Panel timePanel;
+    TextRef timeText;
+    Panel timeCounterPanel;
+    TextRef timerText;
+    Panel namePanel;
+    TextRef nameText;
+    Panel pausePanel;
+    ButtonRef pauseMenuRestartButton;
+    ButtonRef pauseMenuContinueButton;
+    Panel DragToMovePanel;
+    Panel preMatchPanel;
+    ButtonRef preMatchPlayButton;
+    ButtonRef preMatchWaterButton;
+    ButtonRef preMatchSpeedButton;
+    ImageRef preMatchCharImage;
+    ButtonRef preMatchPreviousCharButton;
+    ButtonRef preMatchNextCharButton;
+    Panel secondChancePanel;
+    ImageRef secondChanceTimerImage;
+    ButtonRef secondChanceButton;
+    ButtonRef secondChanceContinueButton;
+    ButtonRef secondChanceRestartButton;
+    Panel IndicatorPanel;
+    Panel RatePanel;
+    ButtonRef RateButton;      // optional
+    ButtonRef RateCloseButton; // optional
+    int imageIndex = 0;
+
+    // Panel operations.
+    void openMainMenu();
+    void closeMainMenu();
+    void openKillCounterPanel();
+    void closeKillCounterPanel();
+    void openTimeCounterPanel();
+    void closeTimeCounterPanel();
+    void openPauseMenu();
+    void closePauseMenu();
+    void openDragToMovePanel();
+    void closeDragToMovePanel();
+    void openPreMatchMenu();
+    void closePreMatchMenu();
+    void openSecondChanceMenu();
+    void closeSecondChanceMenu();
+    void openSecondChanceContinue();
+    void openAfterIntAdPanel();
+    void openGameWinMenu();
+    void closeGameWinMenu();
+    void openGameLoseMenu();
+    void closeGameLoseMenu();
+    void openRateMenu();
+    void openGameWinMenuCloseRateMenu();
+
+    // Button handlers.
+    void StartGameAfterIntAd();
+    void ScorePanelRestart();
+    void ScorePanelNextLevel();
+    void MainMenuPlay();
+    void GamePlayPause();
+    void PauseMenuRestart();
+    void PauseMenuContinue();
+    void PreMatchMenuPlay();
+    void selectWaterBooster();
+    void selectSpeedBooster();
+    void PreviousCharImage();
+    void NextCharImage();
+    void SecondChance();
+    void SecondChanceContinue();
+    void GetMad();
+
+    void Fields(engine::FieldWriter& out) const override;
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    void ShowMadnessButton(bool charged);
+    void ShowPortrait();
+
+    MatchActions* manager = nullptr;
+};
+
+class UIManager final : public UIManagerT<Family0> {};
