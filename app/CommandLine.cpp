@@ -10,7 +10,8 @@ const char* const kUsage =
     "\n"
     "  (no options)          open the game in a window; without a display, run the main menu headless\n"
     "  --headless            run without a window (no display or GPU needed)\n"
-    "  --script FILE|-       with --headless: drive the game from a scenario script (- reads stdin)\n"
+    "  --script FILE|-       drive the game from a scenario script (- reads stdin); with --headless\n"
+    "                        no window opens, without it the script plays in a window (shot FILE works)\n"
     "  --seed N              seed of all randomness (default: taken from the clock and logged)\n"
     "  --data-dir DIR        where saved progress lives (default: $SPRITZEL_DATA_DIR, else\n"
     "                        $XDG_DATA_HOME/spritzel, else ~/.local/share/spritzel)\n"
@@ -88,8 +89,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             return std::nullopt;
         }
     }
-    if (options.script && !options.headless) {
-        error = "--script runs headless: add --headless";
+    if (options.script && options.screenshot) {
+        error = "--script takes its screenshots with its own shot lines: drop --screenshot";
         return std::nullopt;
     }
     if (options.screenshot && options.headless) {

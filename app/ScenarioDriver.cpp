@@ -54,8 +54,9 @@ std::string Usage(const char* form) {
 
 } // namespace
 
-ScenarioDriver::ScenarioDriver(Game& game, std::ostream& out)
+ScenarioDriver::ScenarioDriver(Game& game, std::ostream& out, WindowSession* window)
     : mGame(game)
+    , mWindow(window)
     , mOut(out)
     , mReport(game.runtime()) {}
 
@@ -116,6 +117,9 @@ std::optional<std::string> ScenarioDriver::Execute(const std::string& line) {
         mOut << mReport.Take().dump() << std::endl;
         return std::nullopt;
     }
+    if (command == "shot") {
+        return Shot(words, line);
+    }
     if (command == "quit") {
         mQuit = true;
         return std::nullopt;
@@ -158,7 +162,12 @@ std::optional<std::string> ScenarioDriver::Load(const std::vector<std::string>& 
 
 std::optional<std::string> ScenarioDriver::Advance(int frames) {
     for (int i = 0; i < frames && !mGame.runtime().quitRequested(); ++i) {
-        mGame.Frame(Game::kHeadlessFrameSeconds);
+        if (!mWindow) {
+            mGame.Frame(Game::kHeadlessFrameSeconds);
+        } else if (!mWindow->Step(Game::kHeadlessFrameSeconds)) {
+            mQuit = true;  // the window was closed
+            break;
+        }
     }
     return std::nullopt;
 }
@@ -193,6 +202,20 @@ std::optional<std::string> ScenarioDriver::Stick(const std::vector<std::string>&
         return Usage("stick H V (each -1..1)");
     }
     mGame.runtime().input.SetScriptedStick({h, v});
+    return std::nullopt;
+}
+
+std::optional<std::string> ScenarioDriver::Shot(const std::vector<std::string>& words, const std::string& line) {
+    if (words.size() < 2) {
+        return Usage("shot FILE");
+    }
+    if (!mWindow) {
+        return "shot: a headless run draws nothing; play the script without --headless";
+    }
+    std::string error;
+    if (!mWindow->SaveScreenshot(RestOfLine(line, 1), error)) {
+        return "shot: " + error;
+    }
     return std::nullopt;
 }
 

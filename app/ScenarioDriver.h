@@ -11,7 +11,11 @@
 //   stick H V              hold the joystick at H, V (−1..1)
 //   place TARGET X Y Z     teleport: TARGET is an object name, #tag, player, or bot:I (slot I)
 //   state                  print one JSON line (StateReport)
+//   shot FILE              save the window's last frame as a PNG (scripts played in a window only)
 //   quit
+//
+// Without --headless a script plays in a real window, each frame drawn at a fixed 1/60 s: the way to take
+// screenshots of any moment of the game.
 //
 // Blank lines and lines starting with '#' are skipped. A bad line prints {"error": "...", "line": N}
 // and ends the run with status 2; a script that ends without quit ends with status 0.
@@ -19,6 +23,7 @@
 
 #include "Game.h"
 #include "StateReport.h"
+#include "WindowRun.h"
 
 #include <istream>
 #include <optional>
@@ -30,7 +35,8 @@ class ScenarioDriver {
 public:
     static constexpr int kBadLineStatus = 2;
 
-    ScenarioDriver(Game& game, std::ostream& out);
+    // With a window, frames are drawn as they are played and `shot` works.
+    ScenarioDriver(Game& game, std::ostream& out, WindowSession* window = nullptr);
 
     // Runs the script to its end or to quit; returns the process status.
     int Run(std::istream& script);
@@ -44,9 +50,11 @@ private:
     std::optional<std::string> Press(const std::vector<std::string>& words, const std::string& line);
     std::optional<std::string> Stick(const std::vector<std::string>& words);
     std::optional<std::string> Place(const std::vector<std::string>& words);
+    std::optional<std::string> Shot(const std::vector<std::string>& words, const std::string& line);
     engine::GameObject* FindTarget(const std::string& target);
 
     Game& mGame;
+    WindowSession* mWindow;
     std::ostream& mOut;
     StateReport mReport;
     bool mQuit = false;

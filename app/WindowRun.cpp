@@ -33,80 +33,114 @@ private:
 
 } // namespace
 
-int RunWindow(Game& game, const WindowRunOptions& options) {
+struct WindowSession::Parts {
+    std::unique_ptr<engine::sdl::Window> window;
+    engine::gl::GlDevice* gl = nullptr;
+    bool closed = false;
+};
+
+std::unique_ptr<WindowSession> WindowSession::Open(Game& game, bool vsync, std::string& error) {
     engine::SceneRuntime& runtime = game.runtime();
-    std::string error;
     engine::sdl::WindowSettings settings;
-    settings.vsync = !options.screenshot; // a screenshot needs no pacing
-    const auto window = engine::sdl::Window::Open(settings, error);
-    if (!window) {
-        std::cerr << "spritzel: " << error << "\n";
-        return kWindowUnavailable;
+    settings.vsync = vsync;
+    auto parts = std::make_unique<Parts>();
+    parts->window = engine::sdl::Window::Open(settings, error);
+    if (!parts->window) {
+        return nullptr;
     }
     auto device = engine::gl::GlDevice::Create(error);
     if (!device) {
-        std::cerr << "spritzel: the OpenGL renderer could not start: " << error << "\n";
-        return kWindowUnavailable;
+        error = "the OpenGL renderer could not start: " + error;
+        return nullptr;
     }
-    auto ui = engine::imgui::ImGuiUiRenderer::Create(window->nativeWindow(), window->glContext(),
+    auto ui = engine::imgui::ImGuiUiRenderer::Create(parts->window->nativeWindow(), parts->window->glContext(),
                                                      engine::imgui::FontFiles::Default(), error);
     if (!ui) {
+        return nullptr;
+    }
+    parts->gl = device.get();
+    runtime.Get<engine::RenderSystem>().SetDevice(std::move(device));
+    runtime.Get<engine::UiSystem>().SetRenderer(std::move(ui));
+    const glm::ivec2 size = parts->window->drawableSize();
+    runtime.Get<engine::Screen>().SetSize(size.x, size.y);
+    return std::unique_ptr<WindowSession>(new WindowSession(game, std::move(parts)));
+}
+
+WindowSession::WindowSession(Game& game, std::unique_ptr<Parts> parts) : mGame(game), mParts(std::move(parts)) {}
+
+WindowSession::~WindowSession() {
+    // The GL objects go while their context still exists.
+    engine::SceneRuntime& runtime = mGame.runtime();
+    runtime.Get<engine::UiSystem>().SetRenderer(nullptr);
+    runtime.Get<engine::RenderSystem>().SetDevice(nullptr);
+    runtime.Get<engine::Screen>().SetSize(engine::Screen::kHeadlessWidth, engine::Screen::kHeadlessHeight);
+}
+
+bool WindowSession::Step(float seconds) {
+    if (mParts->closed) {
+        return false;
+    }
+    engine::SceneRuntime& runtime = mGame.runtime();
+    engine::Screen& screen = runtime.Get<engine::Screen>();
+    const engine::sdl::WindowEvents events = mParts->window->Pump(runtime.input);
+    if (events.quit) {
+        mParts->closed = true;
+        return false;
+    }
+    if (events.resized) {
+        const glm::ivec2 size = mParts->window->drawableSize();
+        screen.SetSize(size.x, size.y);
+    }
+    if (events.paused) {
+        runtime.SetApplicationPaused(*events.paused);
+    }
+    mGame.Frame(seconds);
+    if (runtime.quitRequested()) {
+        mParts->closed = true;
+        return false;
+    }
+    mParts->gl->Present(screen.width(), screen.height());
+    mParts->window->Swap();
+    return true;
+}
+
+bool WindowSession::SaveScreenshot(const std::filesystem::path& file, std::string& error) {
+    if (!mParts->gl->SaveScreenshot(file, error)) {
+        return false;
+    }
+    const engine::Screen& screen = mGame.runtime().Get<engine::Screen>();
+    engine::Log::Line("screenshot: ", file.string(), " (", screen.width(), "x", screen.height(), ", frame ",
+                      mGame.runtime().time.frameCount(), ", ", mParts->gl->rendererName(), ")");
+    return true;
+}
+
+int RunWindow(Game& game, const WindowRunOptions& options) {
+    std::string error;
+    // A screenshot needs no pacing.
+    auto session = WindowSession::Open(game, !options.screenshot, error);
+    if (!session) {
         std::cerr << "spritzel: " << error << "\n";
         return kWindowUnavailable;
     }
-    engine::gl::GlDevice& gl = *device;
-    engine::RenderSystem& render = runtime.Get<engine::RenderSystem>();
-    engine::UiSystem& uiSystem = runtime.Get<engine::UiSystem>();
-    engine::Screen& screen = runtime.Get<engine::Screen>();
-    render.SetDevice(std::move(device));
-    uiSystem.SetRenderer(std::move(ui));
-    const auto resize = [&] {
-        const glm::ivec2 size = window->drawableSize();
-        screen.SetSize(size.x, size.y);
-    };
-    resize();
-
     int status = EXIT_SUCCESS;
     FrameClock clock;
-    for (int frame = 1;; ++frame) {
-        const engine::sdl::WindowEvents events = window->Pump(runtime.input);
-        if (events.quit) {
-            break;
-        }
-        if (events.resized) {
-            resize();
-        }
-        if (events.paused) {
-            runtime.SetApplicationPaused(*events.paused);
-        }
-        const float seconds = clock.Tick();
-        game.Frame(options.screenshot ? kScreenshotFrameSeconds : seconds);
-        if (runtime.quitRequested()) {
-            break;
-        }
-        if (options.screenshot && frame >= options.frames.value_or(1)) {
-            if (!gl.SaveScreenshot(*options.screenshot, error)) {
+    const int lastFrame = options.frames.value_or(1);
+    for (int frame = 1; session->Step(options.screenshot ? kScreenshotFrameSeconds : clock.Tick()); ++frame) {
+        if (options.screenshot && frame >= lastFrame) {
+            if (!session->SaveScreenshot(*options.screenshot, error)) {
                 std::cerr << "spritzel: screenshot failed: " << error << "\n";
                 status = EXIT_FAILURE;
-            } else {
-                engine::Log::Line("screenshot: ", options.screenshot->string(), " (", screen.width(), "x",
-                                  screen.height(), ", frame ", frame, ", ", gl.rendererName(), ")");
             }
             break;
         }
-        gl.Present(screen.width(), screen.height());
-        window->Swap();
         if (!options.screenshot && options.frames && frame >= *options.frames) {
             break;
         }
-        if (runtime.applicationPaused()) {
+        if (game.runtime().applicationPaused()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(30)); // minimised: no need to spin
         }
     }
-    // The GL objects go while their context still exists.
-    uiSystem.SetRenderer(nullptr);
-    render.SetDevice(nullptr);
-    screen.SetSize(engine::Screen::kHeadlessWidth, engine::Screen::kHeadlessHeight);
+    session.reset();
     game.Shutdown();
     return status;
 }

@@ -1,10 +1,16 @@
-// app/WindowRun.h: the window run: the game in an SDL2 window drawn with OpenGL, until the window closes.
+// app/WindowRun.h: the game in a window: SDL window, GL device and UI backend around the game's frames.
+//
+// RunWindow is the player's run (real frame time, until the window closes) and the screenshot run.
+// WindowSession is the same window driven frame by frame from outside: the scenario driver uses it to play
+// a script in a real window at a fixed 1/60 s per frame and to save screenshots on the way.
 #pragma once
 
 #include "Game.h"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <string>
 
 struct WindowRunOptions {
     // Save frame `frames` as this PNG and end (frames then run at a fixed 1/60 s, so a picture repeats).
@@ -13,7 +19,26 @@ struct WindowRunOptions {
     std::optional<int> frames;
 };
 
-// The process status of the run, or kWindowUnavailable (with the reason on stderr) when no window or GL
-// context could be had, so that the caller can fall back to a headless run.
 inline constexpr int kWindowUnavailable = -1;
 int RunWindow(Game& game, const WindowRunOptions& options);
+
+class WindowSession {
+public:
+    // Null (with `error` set) when no window or renderer can be opened.
+    static std::unique_ptr<WindowSession> Open(Game& game, bool vsync, std::string& error);
+    ~WindowSession();
+    WindowSession(const WindowSession&) = delete;
+    WindowSession& operator=(const WindowSession&) = delete;
+
+    // One frame: the window's events, the game's frame of `seconds`, the picture on screen. False once the
+    // window was closed or the game asked to quit.
+    bool Step(float seconds);
+    // Saves the last frame drawn; false (with `error`) if it cannot.
+    bool SaveScreenshot(const std::filesystem::path& file, std::string& error);
+
+private:
+    struct Parts;
+    explicit WindowSession(Game& game, std::unique_ptr<Parts> parts);
+    Game& mGame;
+    std::unique_ptr<Parts> mParts;
+};

@@ -23,8 +23,8 @@ bool HasDisplay() {
     return (x11 && *x11) || (wayland && *wayland);
 }
 
-int RunScript(Game& game, const std::string& script) {
-    ScenarioDriver driver(game, std::cout);
+int RunScript(Game& game, const std::string& script, WindowSession* window) {
+    ScenarioDriver driver(game, std::cout, window);
     if (script == "-") {
         return driver.Run(std::cin);
     }
@@ -61,8 +61,20 @@ int main(int argc, char** argv) {
         return EXIT_SUCCESS;
     }
     Game game(*options, options->scene.value_or(content::kMainMenuScene));
+    if (options->script && !options->headless) {
+        std::string error;
+        auto window = HasDisplay() ? WindowSession::Open(game, false, error) : nullptr;
+        if (!window) {
+            std::cerr << "spritzel: a script without --headless plays in a window, and none could be opened"
+                      << (error.empty() ? std::string() : ": " + error) << "\n";
+            return EXIT_FAILURE;
+        }
+        const int status = RunScript(game, *options->script, window.get());
+        window.reset();
+        return status;
+    }
     if (options->script) {
-        return RunScript(game, *options->script);
+        return RunScript(game, *options->script, nullptr);
     }
     if (options->screenshot) {
         if (!HasDisplay()) {

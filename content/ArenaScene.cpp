@@ -51,6 +51,7 @@ using engine::Template;
 constexpr int kBotSlots = 9;
 constexpr float kWaterSpeed = 22.0f;  // world units per second: the range is reached in about a second
 constexpr float kWaterScale = 0.42f;  // a drop's diameter
+constexpr float kWaterMass = 2.5f;    // heavy enough that the drift fans the stream a few degrees
 constexpr float kFighterDrag = 2.5f;  // pushes fade within a second or so, so a fighter can fight back
 constexpr float kRingRadius = 0.9f;   // booster rings sit just outside the body
 constexpr float kBotRingScale = 2.4f; // the bots' booster visuals keep this world size
@@ -220,7 +221,7 @@ void WaterDrop(GameObject& root, const std::shared_ptr<engine::Material>& materi
     renderer.mesh = engine::Primitive(engine::PrimitiveType::LowPolySphere);
     renderer.material = material;
     auto& body = root.AddComponent<engine::Rigidbody>();
-    body.SetMass(1.0f);
+    body.SetMass(kWaterMass);
     body.SetUseGravity(false);
     auto& sphere = root.AddComponent<engine::SphereCollider>();
     sphere.SetRadius(0.5f);

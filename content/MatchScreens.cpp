@@ -33,16 +33,16 @@ engine::Button& BoosterButton(GameObject& parent, std::string name, const engine
                               std::string caption, const engine::Color& tint, const glm::vec2& offset,
                               int markChild) {
     engine::Button& button =
-        ui::MakeButton(parent, std::move(name), "", {0.5f, 0.5f}, {380.0f, 300.0f}, offset, colour::kPaper);
+        ui::centred::MakeButton(parent, std::move(name), "", {0.5f, 0.5f}, {380.0f, 300.0f}, offset, colour::kPaper);
     GameObject& face = button.gameObject();
     const auto mark = [&] {
-        engine::Image& check = ui::Picture(face, "Mark", engine::sprites::Check(), {0.88f, 0.86f},
+        engine::Image& check = ui::centred::Picture(face, "Mark", engine::sprites::Check(), {0.88f, 0.86f},
                                            {90.0f, 90.0f}, {0.0f, 0.0f}, colour::kPrimary);
         check.raycastTarget = false;
         check.SetEnabled(false);
     };
     const auto picture = [&] {
-        ui::Picture(face, "Icon", icon, {0.5f, 0.6f}, {150.0f, 150.0f}, {0.0f, 0.0f}, tint).raycastTarget =
+        ui::centred::Picture(face, "Icon", icon, {0.5f, 0.6f}, {150.0f, 150.0f}, {0.0f, 0.0f}, tint).raycastTarget =
             false;
     };
     if (markChild == 0) {
@@ -52,7 +52,7 @@ engine::Button& BoosterButton(GameObject& parent, std::string name, const engine
         picture();
         mark();
     }
-    ui::Label(face, "Caption", std::move(caption), size::kSmall, {0.5f, 0.18f}, {340.0f, 70.0f}, {0.0f, 0.0f},
+    ui::centred::Label(face, "Caption", std::move(caption), size::kSmall, {0.5f, 0.18f}, {340.0f, 70.0f}, {0.0f, 0.0f},
               colour::kInk);
     return button;
 }
@@ -61,8 +61,8 @@ engine::Button& IconButton(GameObject& parent, std::string name, const engine::S
                            const glm::vec2& anchor, const glm::vec2& offset, const engine::Color& colour,
                            float side = 150.0f) {
     engine::Button& button =
-        ui::MakeButton(parent, std::move(name), "", anchor, {side, side}, offset, colour);
-    ui::Picture(button.gameObject(), "Icon", icon, {0.5f, 0.5f}, {side * 0.55f, side * 0.55f}).raycastTarget =
+        ui::centred::MakeButton(parent, std::move(name), "", anchor, {side, side}, offset, colour);
+    ui::centred::Picture(button.gameObject(), "Icon", icon, {0.5f, 0.5f}, {side * 0.55f, side * 0.55f}).raycastTarget =
         false;
     return button;
 }
@@ -79,30 +79,30 @@ void BuildTopBar(UIManager& screens, GameObject& canvas) {
     GameObject& counter = ui::Fill(canvas, "KillCounterTopPanel");
     screens.KillCounterTopPanel = Ref(counter);
     GameObject& bar =
-        ui::Card(counter, "TopBar", {0.5f, 1.0f}, {1020.0f, 180.0f}, {0.0f, -120.0f}, colour::kBar);
-    screens.gamePlayLevelText = &ui::Label(bar, "gamePlayLevelText", "1", size::kHeading, {0.14f, 0.5f},
+        ui::centred::Card(counter, "TopBar", {0.5f, 1.0f}, {1020.0f, 180.0f}, {0.0f, -120.0f}, colour::kBar);
+    screens.gamePlayLevelText = &ui::centred::Label(bar, "gamePlayLevelText", "1", size::kHeading, {0.14f, 0.5f},
                                            {200.0f, 120.0f}, {0.0f, 0.0f}, colour::kGold);
-    ui::Label(bar, "LevelCaption", "LEVEL", size::kSmall * 0.7f, {0.14f, 0.86f}, {200.0f, 40.0f});
+    ui::centred::Label(bar, "LevelCaption", "LEVEL", size::kSmall * 0.7f, {0.14f, 0.86f}, {200.0f, 40.0f});
 
-    GameObject& kills = ui::Node(bar, "killTextPanel", {0.5f, 0.5f}, {420.0f, 140.0f});
+    GameObject& kills = ui::centred::Node(bar, "killTextPanel", {0.5f, 0.5f}, {420.0f, 140.0f});
     kills.AddComponent<engine::Panel>();
     screens.killTextPanel = Ref(kills);
-    ui::Picture(kills, "Skull", icons::Skull(), {0.18f, 0.5f}, {100.0f, 100.0f}).raycastTarget = false;
-    screens.KillText = &ui::Label(kills, "KillText", "0/0", size::kTitle, {0.62f, 0.5f}, {280.0f, 130.0f});
+    ui::centred::Picture(kills, "Skull", icons::Skull(), {0.18f, 0.5f}, {100.0f, 100.0f}).raycastTarget = false;
+    screens.KillText = &ui::centred::Label(kills, "KillText", "0/0", size::kTitle, {0.62f, 0.5f}, {280.0f, 130.0f});
 
-    GameObject& time = ui::Node(bar, "timePanel", {0.5f, 0.5f}, {420.0f, 140.0f});
+    GameObject& time = ui::centred::Node(bar, "timePanel", {0.5f, 0.5f}, {420.0f, 140.0f});
     time.AddComponent<engine::Panel>();
     screens.timePanel = Ref(time);
-    ui::Picture(time, "Clock", icons::Clock(), {0.16f, 0.5f}, {96.0f, 96.0f}).raycastTarget = false;
-    screens.timeText = &ui::Label(time, "timeText", "2:00", size::kTitle, {0.62f, 0.5f}, {300.0f, 130.0f});
+    ui::centred::Picture(time, "Clock", icons::Clock(), {0.16f, 0.5f}, {96.0f, 96.0f}).raycastTarget = false;
+    screens.timeText = &ui::centred::Label(time, "timeText", "2:00", size::kTitle, {0.62f, 0.5f}, {300.0f, 130.0f});
 
-    GameObject& loading = ui::Node(counter, "timeLoadingBar", {0.5f, 1.0f}, {900.0f, 34.0f}, {0.0f, -232.0f});
+    GameObject& loading = ui::centred::Node(counter, "timeLoadingBar", {0.5f, 1.0f}, {900.0f, 34.0f}, {0.0f, -232.0f});
     loading.AddComponent<engine::Panel>();
     screens.timeLoadingBar = Ref(loading);
     auto& track = loading.AddComponent<engine::Image>();
     track.sprite = engine::sprites::RoundedRect(17.0f);
     track.color = engine::Rgb(0x1D2342, 0.6f);
-    engine::Image& fill = ui::Picture(loading, "timeBarImage", engine::sprites::RoundedRect(17.0f),
+    engine::Image& fill = ui::centred::Picture(loading, "timeBarImage", engine::sprites::RoundedRect(17.0f),
                                       {0.5f, 0.5f}, {890.0f, 24.0f}, {0.0f, 0.0f}, colour::kGold);
     fill.preserveAspect = false;
     fill.type = engine::ImageType::Filled;
@@ -113,22 +113,22 @@ void BuildTopBar(UIManager& screens, GameObject& canvas) {
     screens.timeBarImage = &fill;
 
     // The madness button: child 0 the charge, child 1 the full-charge look, child 2 the charging look.
-    engine::Button& madness = ui::MakeButton(counter, "PowerUpFor15KillButton", "", {1.0f, 0.0f},
+    engine::Button& madness = ui::centred::MakeButton(counter, "PowerUpFor15KillButton", "", {1.0f, 0.0f},
                                              {230.0f, 230.0f}, {-170.0f, 330.0f}, colour::kDanger);
     madness.gameObject().GetComponent<engine::Image>()->sprite = engine::sprites::Circle();
     GameObject& face = madness.gameObject();
-    ui::Label(face, "Charge", "0/15", size::kSmall, {0.5f, 0.22f}, {200.0f, 60.0f});
-    engine::Image& full = ui::Picture(face, "FullCharge", engine::sprites::Glow(), {0.5f, 0.5f},
+    ui::centred::Label(face, "Charge", "0/15", size::kSmall, {0.5f, 0.22f}, {200.0f, 60.0f});
+    engine::Image& full = ui::centred::Picture(face, "FullCharge", engine::sprites::Glow(), {0.5f, 0.5f},
                                       {380.0f, 380.0f}, {0.0f, 0.0f}, colour::kGold);
     full.raycastTarget = false;
     full.gameObject().AddComponent<engine::Animator>().AddState("Glow", engine::motions::Pulse(0.15f, 0.7f));
     full.gameObject().SetActive(false);
-    engine::Image& charging = ui::Picture(face, "Charging", engine::sprites::Ring(0.12f), {0.5f, 0.5f},
+    engine::Image& charging = ui::centred::Picture(face, "Charging", engine::sprites::Ring(0.12f), {0.5f, 0.5f},
                                           {250.0f, 250.0f}, {0.0f, 0.0f}, engine::Rgb(0xFFFFFF, 0.6f));
     charging.raycastTarget = false;
     charging.gameObject().AddComponent<engine::Animator>().AddState("Breathe",
                                                                     engine::motions::Pulse(0.06f, 1.6f));
-    ui::Picture(face, "Flame", icons::Flame(), {0.5f, 0.6f}, {110.0f, 110.0f}, {0.0f, 0.0f}, colour::kGold)
+    ui::centred::Picture(face, "Flame", icons::Flame(), {0.5f, 0.6f}, {110.0f, 110.0f}, {0.0f, 0.0f}, colour::kGold)
         .raycastTarget = false;
     auto& pulse = face.AddComponent<engine::Animator>();
     pulse.AddState("PowerButtonAnim", engine::motions::Pulse(0.12f, 0.6f));
@@ -141,48 +141,48 @@ void BuildTopBar(UIManager& screens, GameObject& canvas) {
 void BuildCountdownAndFeed(UIManager& screens, GameObject& canvas) {
     GameObject& countdown = ui::Fill(canvas, "timeCounterPanel");
     screens.timeCounterPanel = Ref(countdown);
-    screens.timerText = &ui::Label(countdown, "timerText", "3", size::kHuge, {0.5f, 0.62f}, {800.0f, 320.0f},
+    screens.timerText = &ui::centred::Label(countdown, "timerText", "3", size::kHuge, {0.5f, 0.62f}, {800.0f, 320.0f},
                                    {0.0f, 0.0f}, colour::kGold);
     screens.timerText->gameObject().AddComponent<engine::Animator>().AddState(
         "Beat", engine::motions::Pulse(0.08f, 1.0f));
     countdown.SetActive(false);
 
     GameObject& feed =
-        ui::Card(canvas, "namePanel", {0.0f, 1.0f}, {760.0f, 120.0f}, {420.0f, -300.0f}, colour::kBar);
+        ui::centred::Card(canvas, "namePanel", {0.0f, 1.0f}, {760.0f, 120.0f}, {420.0f, -300.0f}, colour::kBar);
     screens.namePanel = Ref(feed);
-    screens.nameText = &ui::Label(feed, "nameText", "", size::kSmall, {0.5f, 0.5f}, {720.0f, 100.0f},
+    screens.nameText = &ui::centred::Label(feed, "nameText", "", size::kSmall, {0.5f, 0.5f}, {720.0f, 100.0f},
                                   {0.0f, 0.0f}, colour::kPaper, engine::TextAnchor::MiddleLeft);
     feed.SetActive(false);
 
     GameObject& hint = ui::Fill(canvas, "DragToMovePanel");
     screens.DragToMovePanel = Ref(hint);
-    engine::Image& hand = ui::Picture(hint, "Hand", icons::Hand(), {0.5f, 0.22f}, {200.0f, 200.0f});
+    engine::Image& hand = ui::centred::Picture(hint, "Hand", icons::Hand(), {0.5f, 0.22f}, {200.0f, 200.0f});
     hand.raycastTarget = false;
     hand.gameObject().AddComponent<engine::Animator>().AddState("Drag", engine::motions::Sway(18.0f, 1.2f));
-    ui::Label(hint, "Hint", "Drag to move", size::kHeading, {0.5f, 0.12f}, {800.0f, 110.0f});
+    ui::centred::Label(hint, "Hint", "Drag to move", size::kHeading, {0.5f, 0.12f}, {800.0f, 110.0f});
     hint.SetActive(false);
 }
 
 void BuildStartPanels(UIManager& screens, GameObject& canvas, MatchScreens& built) {
     GameObject& start = ui::Shade(canvas, "mainMenuPanel");
     screens.mainMenuPanel = Ref(start);
-    GameObject& startCard = ui::Card(start, "Card", {0.5f, 0.5f}, {860.0f, 700.0f});
-    ui::Label(startCard, "Caption", "LEVEL", size::kHeading, {0.5f, 0.84f}, {700.0f, 100.0f}, {0.0f, 0.0f},
+    GameObject& startCard = ui::centred::Card(start, "Card", {0.5f, 0.5f}, {860.0f, 700.0f});
+    ui::centred::Label(startCard, "Caption", "LEVEL", size::kHeading, {0.5f, 0.84f}, {700.0f, 100.0f}, {0.0f, 0.0f},
               colour::kInk);
-    screens.MainMenuLevelText = &ui::Label(startCard, "MainMenuLevelText", "1", size::kHuge * 0.7f,
+    screens.MainMenuLevelText = &ui::centred::Label(startCard, "MainMenuLevelText", "1", size::kHuge * 0.7f,
                                            {0.5f, 0.58f}, {600.0f, 220.0f}, {0.0f, 0.0f}, colour::kSecondary);
     screens.mainMenuPlayButton =
-        &ui::MakeButton(startCard, "mainMenuPlayButton", "PLAY", {0.5f, 0.18f}, {600.0f, size::kButtonHeight},
+        &ui::centred::MakeButton(startCard, "mainMenuPlayButton", "PLAY", {0.5f, 0.18f}, {600.0f, size::kButtonHeight},
                         {0.0f, 0.0f}, colour::kPrimary);
     start.SetActive(false);
 
     GameObject& preMatch = ui::Shade(canvas, "preMatchPanel");
     screens.preMatchPanel = Ref(preMatch);
-    GameObject& card = ui::Card(preMatch, "Card", {0.5f, 0.5f}, {960.0f, 1500.0f}, {0.0f, -40.0f});
-    ui::Label(card, "Title", "CHOOSE YOUR LOOK", size::kHeading, {0.5f, 0.93f}, {880.0f, 100.0f},
+    GameObject& card = ui::centred::Card(preMatch, "Card", {0.5f, 0.5f}, {960.0f, 1500.0f}, {0.0f, -40.0f});
+    ui::centred::Label(card, "Title", "CHOOSE YOUR LOOK", size::kHeading, {0.5f, 0.93f}, {880.0f, 100.0f},
               {0.0f, 0.0f}, colour::kInk);
     engine::Image& portrait =
-        ui::Picture(card, "preMatchCharImage", engine::sprites::Circle(), {0.5f, 0.7f}, {520.0f, 520.0f});
+        ui::centred::Picture(card, "preMatchCharImage", engine::sprites::Circle(), {0.5f, 0.7f}, {520.0f, 520.0f});
     portrait.raycastTarget = false;
     screens.preMatchCharImage = &portrait;
     engine::Button& previous = IconButton(card, "preMatchPreviousCharButton", engine::sprites::Arrow(),
@@ -196,26 +196,26 @@ void BuildStartPanels(UIManager& screens, GameObject& canvas, MatchScreens& buil
     screens.preMatchPreviousCharButton = &previous;
     screens.preMatchNextCharButton = &IconButton(card, "preMatchNextCharButton", engine::sprites::Arrow(),
                                                  {0.88f, 0.7f}, {0.0f, 0.0f}, colour::kSecondary, 150.0f);
-    ui::Label(card, "BoostersTitle", "PICK A BOOSTER", size::kBody, {0.5f, 0.44f}, {880.0f, 80.0f},
+    ui::centred::Label(card, "BoostersTitle", "PICK A BOOSTER", size::kBody, {0.5f, 0.44f}, {880.0f, 80.0f},
               {0.0f, 0.0f}, colour::kInk);
-    GameObject& boosters = ui::Node(card, "Boosters", {0.5f, 0.3f}, {900.0f, 320.0f});
+    GameObject& boosters = ui::centred::Node(card, "Boosters", {0.5f, 0.3f}, {900.0f, 320.0f});
     screens.preMatchWaterButton = &BoosterButton(boosters, "preMatchWaterButton", icons::Drop(), "RANGE",
                                                  colour::kWater, {-210.0f, 0.0f}, 0);
     screens.preMatchSpeedButton = &BoosterButton(boosters, "preMatchSpeedButton", icons::Bolt(), "SPEED",
                                                  colour::kSpeed, {210.0f, 0.0f}, 1);
     screens.preMatchPlayButton =
-        &ui::MakeButton(card, "preMatchPlayButton", "PLAY", {0.58f, 0.09f}, {600.0f, size::kButtonHeight},
+        &ui::centred::MakeButton(card, "preMatchPlayButton", "PLAY", {0.58f, 0.09f}, {600.0f, size::kButtonHeight},
                         {0.0f, 0.0f}, colour::kPrimary);
     built.preMatchHome = &HomeButton(card, "preMatchHomeButton", {0.13f, 0.09f}, {0.0f, 0.0f});
     preMatch.SetActive(false);
 
     GameObject& again = ui::Shade(canvas, "afterIntAdPanel");
     screens.afterIntAdPanel = Ref(again);
-    GameObject& againCard = ui::Card(again, "Card", {0.5f, 0.5f}, {860.0f, 600.0f});
-    ui::Label(againCard, "Title", "TRY AGAIN!", size::kTitle, {0.5f, 0.72f}, {760.0f, 140.0f}, {0.0f, 0.0f},
+    GameObject& againCard = ui::centred::Card(again, "Card", {0.5f, 0.5f}, {860.0f, 600.0f});
+    ui::centred::Label(againCard, "Title", "TRY AGAIN!", size::kTitle, {0.5f, 0.72f}, {760.0f, 140.0f}, {0.0f, 0.0f},
               colour::kInk);
     screens.adterIntContinueButton =
-        &ui::MakeButton(againCard, "adterIntContinueButton", "GO!", {0.5f, 0.25f},
+        &ui::centred::MakeButton(againCard, "adterIntContinueButton", "GO!", {0.5f, 0.25f},
                         {600.0f, size::kButtonHeight}, {0.0f, 0.0f}, colour::kPrimary);
     again.SetActive(false);
 }
@@ -223,14 +223,14 @@ void BuildStartPanels(UIManager& screens, GameObject& canvas, MatchScreens& buil
 void BuildPause(UIManager& screens, GameObject& canvas, MatchScreens& built) {
     GameObject& pause = ui::Shade(canvas, "pausePanel");
     screens.pausePanel = Ref(pause);
-    GameObject& card = ui::Card(pause, "Card", {0.5f, 0.5f}, {860.0f, 960.0f});
-    ui::Label(card, "Title", "PAUSED", size::kTitle, {0.5f, 0.85f}, {760.0f, 140.0f}, {0.0f, 0.0f},
+    GameObject& card = ui::centred::Card(pause, "Card", {0.5f, 0.5f}, {860.0f, 960.0f});
+    ui::centred::Label(card, "Title", "PAUSED", size::kTitle, {0.5f, 0.85f}, {760.0f, 140.0f}, {0.0f, 0.0f},
               colour::kInk);
     screens.pauseMenuContinueButton =
-        &ui::MakeButton(card, "pauseMenuContinueButton", "CONTINUE", {0.5f, 0.6f},
+        &ui::centred::MakeButton(card, "pauseMenuContinueButton", "CONTINUE", {0.5f, 0.6f},
                         {640.0f, size::kButtonHeight}, {0.0f, 0.0f}, colour::kPrimary);
     screens.pauseMenuRestartButton =
-        &ui::MakeButton(card, "pauseMenuRestartButton", "RESTART", {0.5f, 0.38f},
+        &ui::centred::MakeButton(card, "pauseMenuRestartButton", "RESTART", {0.5f, 0.38f},
                         {640.0f, size::kButtonHeight}, {0.0f, 0.0f}, colour::kWarning);
     built.pauseHome = &HomeButton(card, "pauseHomeButton", {0.5f, 0.0f}, {0.0f, 150.0f});
     pause.SetActive(false);
@@ -240,31 +240,31 @@ void BuildSecondChance(UIManager& screens, GameObject& canvas) {
     GameObject& offer = ui::Shade(canvas, "secondChancePanel");
     screens.secondChancePanel = Ref(offer);
     // Child order matters: the restart button is the panel's fourth child.
-    ui::Label(offer, "Title", "SECOND CHANCE?", size::kTitle, {0.5f, 0.78f}, {960.0f, 150.0f}, {0.0f, 0.0f},
+    ui::centred::Label(offer, "Title", "SECOND CHANCE?", size::kTitle, {0.5f, 0.78f}, {960.0f, 150.0f}, {0.0f, 0.0f},
               colour::kGold);
-    GameObject& timer = ui::Node(offer, "Timer", {0.5f, 0.56f}, {440.0f, 440.0f});
+    GameObject& timer = ui::centred::Node(offer, "Timer", {0.5f, 0.56f}, {440.0f, 440.0f});
     auto& ring = timer.AddComponent<engine::Image>();
     ring.sprite = engine::sprites::Ring(0.16f);
     ring.color = engine::Rgb(0xFFFFFF, 0.25f);
     ring.raycastTarget = false;
-    engine::Image& drain = ui::Picture(timer, "secondChanceTimerImage", engine::sprites::Ring(0.16f),
+    engine::Image& drain = ui::centred::Picture(timer, "secondChanceTimerImage", engine::sprites::Ring(0.16f),
                                        {0.5f, 0.5f}, {440.0f, 440.0f}, {0.0f, 0.0f}, colour::kPrimary);
     drain.type = engine::ImageType::Filled;
     drain.fillMethod = engine::FillMethod::Radial360;
     drain.raycastTarget = false;
     screens.secondChanceTimerImage = &drain;
-    engine::Image& heart = ui::Picture(timer, "Heart", icons::Heart(), {0.5f, 0.5f}, {220.0f, 220.0f},
+    engine::Image& heart = ui::centred::Picture(timer, "Heart", icons::Heart(), {0.5f, 0.5f}, {220.0f, 220.0f},
                                        {0.0f, 0.0f}, colour::kDanger);
     heart.raycastTarget = false;
     heart.gameObject().AddComponent<engine::Animator>().AddState("Beat", engine::motions::Pulse(0.1f, 0.8f));
-    engine::Button& watch = ui::MakeButton(offer, "secondChanceButton", "WATCH VIDEO", {0.5f, 0.32f},
+    engine::Button& watch = ui::centred::MakeButton(offer, "secondChanceButton", "WATCH VIDEO", {0.5f, 0.32f},
                                            {760.0f, size::kButtonHeight}, {0.0f, 0.0f}, colour::kPrimary);
     screens.secondChanceButton = &watch;
     screens.secondChanceRestartButton =
-        &ui::MakeButton(offer, "secondChanceRestartButton", "NO, THANKS", {0.5f, 0.2f}, {560.0f, 130.0f},
+        &ui::centred::MakeButton(offer, "secondChanceRestartButton", "NO, THANKS", {0.5f, 0.2f}, {560.0f, 130.0f},
                         {0.0f, 0.0f}, engine::Rgb(0x8A90A8));
     screens.secondChanceContinueButton =
-        &ui::MakeButton(offer, "secondChanceContinueButton", "CONTINUE", {0.5f, 0.32f},
+        &ui::centred::MakeButton(offer, "secondChanceContinueButton", "CONTINUE", {0.5f, 0.32f},
                         {760.0f, size::kButtonHeight}, {0.0f, 0.0f}, colour::kPrimary);
     screens.secondChanceContinueButton->gameObject().SetActive(false);
     offer.SetActive(false);
@@ -273,55 +273,55 @@ void BuildSecondChance(UIManager& screens, GameObject& canvas) {
 void BuildScore(UIManager& screens, GameObject& canvas, MatchScreens& built) {
     GameObject& score = ui::Shade(canvas, "ScorePanel");
     screens.ScorePanel = Ref(score);
-    GameObject& card = ui::Card(score, "Card", {0.5f, 0.5f}, {960.0f, 1360.0f}, {0.0f, -60.0f});
+    GameObject& card = ui::centred::Card(score, "Card", {0.5f, 0.5f}, {960.0f, 1360.0f}, {0.0f, -60.0f});
 
-    GameObject& cleared = ui::Node(card, "levelClearedPanel", {0.5f, 1.0f}, {900.0f, 180.0f}, {0.0f, -40.0f});
+    GameObject& cleared = ui::centred::Node(card, "levelClearedPanel", {0.5f, 1.0f}, {900.0f, 180.0f}, {0.0f, -40.0f});
     cleared.AddComponent<engine::Panel>();
     auto& ribbon = cleared.AddComponent<engine::Image>();
     ribbon.sprite = engine::sprites::RoundedRect(40.0f);
     ribbon.color = colour::kPrimary;
-    ui::Label(cleared, "Caption", "LEVEL CLEARED!", size::kTitle, {0.5f, 0.5f}, {860.0f, 150.0f});
+    ui::centred::Label(cleared, "Caption", "LEVEL CLEARED!", size::kTitle, {0.5f, 0.5f}, {860.0f, 150.0f});
     screens.levelClearedPanel = Ref(cleared);
 
-    GameObject& king = ui::Node(card, "KingPanel", {0.5f, 0.72f}, {900.0f, 360.0f});
+    GameObject& king = ui::centred::Node(card, "KingPanel", {0.5f, 0.72f}, {900.0f, 360.0f});
     king.AddComponent<engine::Panel>();
-    ui::Picture(king, "Crown", icons::Crown(), {0.5f, 0.78f}, {220.0f, 170.0f}, {0.0f, 0.0f}, colour::kGold)
+    ui::centred::Picture(king, "Crown", icons::Crown(), {0.5f, 0.78f}, {220.0f, 170.0f}, {0.0f, 0.0f}, colour::kGold)
         .gameObject()
         .AddComponent<engine::Animator>()
         .AddState("Shine", engine::motions::Pulse(0.06f, 1.2f));
-    screens.CongratsText = &ui::Label(king, "CongratsText", "Well Played!", size::kHeading, {0.5f, 0.42f},
+    screens.CongratsText = &ui::centred::Label(king, "CongratsText", "Well Played!", size::kHeading, {0.5f, 0.42f},
                                       {880.0f, 110.0f}, {0.0f, 0.0f}, colour::kSecondary);
-    screens.NameText = &ui::Label(king, "NameText", "", size::kBody, {0.5f, 0.12f}, {880.0f, 90.0f},
+    screens.NameText = &ui::centred::Label(king, "NameText", "", size::kBody, {0.5f, 0.12f}, {880.0f, 90.0f},
                                   {0.0f, 0.0f}, colour::kInk);
     screens.KingPanel = Ref(king);
 
-    GameObject& killedBy = ui::Node(card, "killedByPanel", {0.5f, 0.8f}, {880.0f, 240.0f});
+    GameObject& killedBy = ui::centred::Node(card, "killedByPanel", {0.5f, 0.8f}, {880.0f, 240.0f});
     killedBy.AddComponent<engine::Panel>();
-    ui::Label(killedBy, "Caption", "KNOCKED OUT BY", size::kSmall, {0.5f, 0.78f}, {860.0f, 70.0f},
+    ui::centred::Label(killedBy, "Caption", "KNOCKED OUT BY", size::kSmall, {0.5f, 0.78f}, {860.0f, 70.0f},
               {0.0f, 0.0f}, engine::Rgb(0x8A90A8));
-    screens.killedByText = &ui::Label(killedBy, "killedByText", "", size::kTitle, {0.5f, 0.32f},
+    screens.killedByText = &ui::centred::Label(killedBy, "killedByText", "", size::kTitle, {0.5f, 0.32f},
                                       {860.0f, 130.0f}, {0.0f, 0.0f}, colour::kDanger);
     screens.killedByPanel = Ref(killedBy);
 
-    GameObject& stats = ui::Node(card, "Stats", {0.5f, 0.47f}, {880.0f, 260.0f});
-    GameObject& rank = ui::Node(stats, "rankPanel", {0.27f, 0.5f}, {400.0f, 250.0f});
+    GameObject& stats = ui::centred::Node(card, "Stats", {0.5f, 0.47f}, {880.0f, 260.0f});
+    GameObject& rank = ui::centred::Node(stats, "rankPanel", {0.27f, 0.5f}, {400.0f, 250.0f});
     rank.AddComponent<engine::Panel>();
-    ui::Label(rank, "Caption", "PLACE", size::kSmall, {0.5f, 0.82f}, {380.0f, 70.0f}, {0.0f, 0.0f},
+    ui::centred::Label(rank, "Caption", "PLACE", size::kSmall, {0.5f, 0.82f}, {380.0f, 70.0f}, {0.0f, 0.0f},
               engine::Rgb(0x8A90A8));
-    screens.rankText = &ui::Label(rank, "rankText", "", size::kHuge * 0.55f, {0.5f, 0.35f}, {380.0f, 150.0f},
+    screens.rankText = &ui::centred::Label(rank, "rankText", "", size::kHuge * 0.55f, {0.5f, 0.35f}, {380.0f, 150.0f},
                                   {0.0f, 0.0f}, colour::kInk);
     screens.rankPanel = Ref(rank);
-    GameObject& kills = ui::Node(stats, "Kills", {0.73f, 0.5f}, {400.0f, 250.0f});
-    ui::Label(kills, "Caption", "KNOCK-OUTS", size::kSmall, {0.5f, 0.82f}, {380.0f, 70.0f}, {0.0f, 0.0f},
+    GameObject& kills = ui::centred::Node(stats, "Kills", {0.73f, 0.5f}, {400.0f, 250.0f});
+    ui::centred::Label(kills, "Caption", "KNOCK-OUTS", size::kSmall, {0.5f, 0.82f}, {380.0f, 70.0f}, {0.0f, 0.0f},
               engine::Rgb(0x8A90A8));
-    screens.killCountText = &ui::Label(kills, "killCountText", "0", size::kHuge * 0.55f, {0.5f, 0.35f},
+    screens.killCountText = &ui::centred::Label(kills, "killCountText", "0", size::kHuge * 0.55f, {0.5f, 0.35f},
                                        {380.0f, 150.0f}, {0.0f, 0.0f}, colour::kInk);
 
     screens.scorePanelNextLevelButton =
-        &ui::MakeButton(card, "scorePanelNextLevelButton", "NEXT LEVEL", {0.5f, 0.24f},
+        &ui::centred::MakeButton(card, "scorePanelNextLevelButton", "NEXT LEVEL", {0.5f, 0.24f},
                         {700.0f, size::kButtonHeight}, {0.0f, 0.0f}, colour::kPrimary);
     screens.scorePanelRestartGameButton =
-        &ui::MakeButton(card, "scorePanelRestartGameButton", "RESTART", {0.5f, 0.24f},
+        &ui::centred::MakeButton(card, "scorePanelRestartGameButton", "RESTART", {0.5f, 0.24f},
                         {700.0f, size::kButtonHeight}, {0.0f, 0.0f}, colour::kWarning);
     built.scoreHome = &HomeButton(card, "scoreHomeButton", {0.5f, 0.0f}, {0.0f, 120.0f});
     score.SetActive(false);
@@ -330,22 +330,22 @@ void BuildScore(UIManager& screens, GameObject& canvas, MatchScreens& built) {
 void BuildRate(UIManager& screens, GameObject& canvas) {
     GameObject& rate = ui::Shade(canvas, "RatePanel");
     screens.RatePanel = Ref(rate);
-    GameObject& card = ui::Card(rate, "Card", {0.5f, 0.5f}, {900.0f, 900.0f});
-    ui::Label(card, "Title", "ENJOYING SPRITZEL.IO?", size::kHeading, {0.5f, 0.85f}, {840.0f, 110.0f},
+    GameObject& card = ui::centred::Card(rate, "Card", {0.5f, 0.5f}, {900.0f, 900.0f});
+    ui::centred::Label(card, "Title", "ENJOYING SPRITZEL.IO?", size::kHeading, {0.5f, 0.85f}, {840.0f, 110.0f},
               {0.0f, 0.0f}, colour::kInk);
-    ui::Label(card, "Ask", "Tell us how we are doing!", size::kBody, {0.5f, 0.7f}, {840.0f, 90.0f},
+    ui::centred::Label(card, "Ask", "Tell us how we are doing!", size::kBody, {0.5f, 0.7f}, {840.0f, 90.0f},
               {0.0f, 0.0f}, engine::Rgb(0x5A6080));
-    GameObject& stars = ui::Node(card, "Stars", {0.5f, 0.5f}, {820.0f, 170.0f});
+    GameObject& stars = ui::centred::Node(card, "Stars", {0.5f, 0.5f}, {820.0f, 170.0f});
     for (int i = 0; i < 5; ++i) {
         engine::Button& star =
-            ui::MakeButton(stars, "Star" + std::to_string(i + 1), "", {0.5f, 0.5f}, {150.0f, 150.0f},
+            ui::centred::MakeButton(stars, "Star" + std::to_string(i + 1), "", {0.5f, 0.5f}, {150.0f, 150.0f},
                            {(static_cast<float>(i) - 2.0f) * 160.0f, 0.0f}, engine::Rgb(0xFFFFFF, 0.0f));
         star.gameObject().GetComponent<engine::Image>()->sprite = engine::sprites::Star();
         star.gameObject().GetComponent<engine::Image>()->color = engine::Rgb(0xD8DBE8);
     }
-    screens.RateButton = &ui::MakeButton(card, "RateButton", "RATE", {0.5f, 0.26f},
+    screens.RateButton = &ui::centred::MakeButton(card, "RateButton", "RATE", {0.5f, 0.26f},
                                          {600.0f, size::kButtonHeight}, {0.0f, 0.0f}, colour::kPrimary);
-    screens.RateCloseButton = &ui::MakeButton(card, "RateCloseButton", "LATER", {0.5f, 0.09f},
+    screens.RateCloseButton = &ui::centred::MakeButton(card, "RateCloseButton", "LATER", {0.5f, 0.09f},
                                               {420.0f, 120.0f}, {0.0f, 0.0f}, engine::Rgb(0x8A90A8));
     rate.SetActive(false);
 }
@@ -354,15 +354,15 @@ void BuildRate(UIManager& screens, GameObject& canvas) {
 
 void BuildNamePanel(GameObject& root) {
     root.AddComponent<engine::RectTransform>().sizeDelta = {340.0f, 84.0f};
-    GameObject& plate = ui::Node(root, "Plate", {0.5f, 0.5f}, {340.0f, 84.0f});
+    GameObject& plate = ui::centred::Node(root, "Plate", {0.5f, 0.5f}, {340.0f, 84.0f});
     auto& background = plate.AddComponent<engine::Image>();
     background.sprite = engine::sprites::RoundedRect(42.0f);
     background.color = engine::Rgb(0x1D2342, 0.62f);
     background.raycastTarget = false;
     engine::Text& name =
-        ui::Label(plate, "Name", "", size::kSmall, {0.5f, 0.5f}, {240.0f, 70.0f}, {34.0f, 0.0f});
+        ui::centred::Label(plate, "Name", "", size::kSmall, {0.5f, 0.5f}, {240.0f, 70.0f}, {34.0f, 0.0f});
     name.alignment = engine::TextAnchor::MiddleLeft;
-    engine::Image& flag = ui::Picture(name.gameObject(), "Flag", engine::Sprite(), {0.0f, 0.5f},
+    engine::Image& flag = ui::centred::Picture(name.gameObject(), "Flag", engine::Sprite(), {0.0f, 0.5f},
                                       {76.0f, 54.0f}, {-50.0f, 0.0f});
     flag.raycastTarget = false;
 }
@@ -373,7 +373,7 @@ void BuildPickupLabel(GameObject& root, const std::string& caption, const engine
     pill.sprite = engine::sprites::RoundedRect(40.0f);
     pill.color = tint;
     pill.raycastTarget = false;
-    ui::Label(root, "Caption", caption, size::kSmall, {0.5f, 0.5f}, {240.0f, 70.0f});
+    ui::centred::Label(root, "Caption", caption, size::kSmall, {0.5f, 0.5f}, {240.0f, 70.0f});
     root.AddComponent<engine::Animator>().AddState("Float", engine::motions::Pulse(0.08f, 0.9f));
 }
 

@@ -89,4 +89,51 @@ engine::Button& MakeButton(engine::GameObject& parent, std::string name, std::st
     return button;
 }
 
+namespace centred {
+
+namespace {
+template <class T>
+T& Centre(T& element) {
+    auto& rect = *element.gameObject().template GetComponent<engine::RectTransform>();
+    const glm::vec2 offset = rect.anchoredPosition();
+    rect.pivot = glm::vec2(0.5f);
+    rect.SetAnchoredPosition(offset);
+    return element;
+}
+engine::GameObject& Centre(engine::GameObject& object) {
+    Centre(*object.GetComponent<engine::RectTransform>());
+    return object;
+}
+} // namespace
+
+engine::GameObject& Node(engine::GameObject& parent, std::string name, const glm::vec2& anchor, const glm::vec2& size,
+                         const glm::vec2& offset) {
+    return Centre(ui::Node(parent, std::move(name), anchor, size, offset));
+}
+
+engine::GameObject& Card(engine::GameObject& parent, std::string name, const glm::vec2& anchor, const glm::vec2& size,
+                         const glm::vec2& offset, const engine::Color& colour) {
+    return Centre(ui::Card(parent, std::move(name), anchor, size, offset, colour));
+}
+
+engine::Text& Label(engine::GameObject& parent, std::string name, std::string text, float fontSize,
+                    const glm::vec2& anchor, const glm::vec2& size, const glm::vec2& offset,
+                    const engine::Color& colour, engine::TextAnchor alignment) {
+    return Centre(ui::Label(parent, std::move(name), std::move(text), fontSize, anchor, size, offset, colour, alignment));
+}
+
+engine::Image& Picture(engine::GameObject& parent, std::string name, const engine::Sprite& sprite,
+                       const glm::vec2& anchor, const glm::vec2& size, const glm::vec2& offset,
+                       const engine::Color& colour) {
+    return Centre(ui::Picture(parent, std::move(name), sprite, anchor, size, offset, colour));
+}
+
+engine::Button& MakeButton(engine::GameObject& parent, std::string name, std::string caption,
+                           const glm::vec2& anchor, const glm::vec2& size, const glm::vec2& offset,
+                           const engine::Color& colour) {
+    return Centre(ui::MakeButton(parent, std::move(name), std::move(caption), anchor, size, offset, colour));
+}
+
+} // namespace centred
+
 } // namespace content::ui

@@ -84,7 +84,7 @@ const std::array<Palette, 6> kPalettes = {{
 
 constexpr float kFighterHeight = 3.0f; // a fighter of scale 3 stands with its centre this high
 constexpr float kFloorThickness = 2.0f;
-const glm::vec3 kCameraOffset(0.0f, 26.0f, -15.0f); // above and behind, looking down at 60 degrees
+const glm::vec3 kCameraOffset(0.0f, 40.0f, -23.0f); // above and behind, looking down at 60 degrees
 constexpr float kPi = std::numbers::pi_v<float>;
 
 float Round2(float value) {
