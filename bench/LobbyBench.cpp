@@ -53,6 +53,8 @@ constexpr float kPlayerCircleRadiansPerSecond = 0.6f;
 constexpr float kKnockOutHeight = -1.5f;
 // Long enough for the pools to reach the streams' peak, so that the measured frames are steady.
 constexpr float kWarmUpSeconds = 60.0f;
+// How long the game is watched to size the raw Bullet scene by its mean number of drops in flight.
+constexpr float kSampleSeconds = 10.0f;
 constexpr float kDropSpeed = 5.0f;
 // A nine-bot arena's size and spawn ring, as the arena files have them (level 150).
 constexpr float kFloorRadius = 28.0f;
@@ -125,6 +127,16 @@ public:
     }
 
     int liveDrops() { return mArena.LiveDrops(); }
+    // Plays `seconds` and returns the mean number of drops in flight over them.
+    int MeanInFlight(float seconds) {
+        const int frames = static_cast<int>(seconds / kFrame);
+        double sum = 0.0;
+        for (int i = 0; i < frames; ++i) {
+            Frame();
+            sum += liveDrops();
+        }
+        return static_cast<int>(sum / frames + 0.5);
+    }
     // Every drop the pools have made, idle or in flight.
     int pooledDrops() {
         int made = 0;
@@ -159,12 +171,13 @@ private:
 // ------------------------------------------------------------------------------------------ Raw Bullet
 
 // The game's scene as it stands, copied into a plain Bullet world: the floor's mesh, the fighters as
-// capsules and every drop in flight as a sphere that meets fighters only. Each step turns the fighters
-// as the game does, and a drop whose life is over leaves again from a fighter's muzzle, so that the
-// number in flight stays the game's.
+// capsules and the drops in flight as spheres that meet fighters only, `drops` of them (the game's own,
+// topped up from the fighters' muzzles when it has fewer just now). Each step turns the fighters as the
+// game does, and a drop whose life is over leaves again from its fighter's muzzle, so that the number in
+// flight stays the same.
 class RawBulletLobby {
 public:
-    explicit RawBulletLobby(GameLobby& game) {
+    RawBulletLobby(GameLobby& game, int drops) {
         test::ArenaFixture& arena = game.arena();
         mWorld.setGravity(btVector3(0.0f, -9.81f, 0.0f));
 
@@ -195,14 +208,21 @@ public:
         std::vector<Bullet*> playerDrops;
         arena.ActiveDrops(arena.playerDrop(), playerDrops);
         for (const Bullet* drop : playerDrops) {
-            AddDrop(*drop, 0, 3.0f, inertia);
+            CopyDrop(*drop, 0, 3.0f, inertia, drops);
         }
         for (int slot = 0; slot < kBots; ++slot) {
             std::vector<BotBullet*> botDrops;
             arena.ActiveDrops(arena.botDrop(slot), botDrops);
             for (const BotBullet* drop : botDrops) {
-                AddDrop(*drop, slot + 1, 2.0f, inertia);
+                CopyDrop(*drop, slot + 1, 2.0f, inertia, drops);
             }
+        }
+        while (static_cast<int>(mDrops.size()) < drops) {
+            const int shooter = static_cast<int>(mDrops.size()) % static_cast<int>(mFighters.size());
+            Drop& drop =
+                AddDrop(glm::vec3(0.0f), glm::vec3(0.0f), shooter, shooter == 0 ? 3.0f : 2.0f, inertia);
+            Rethrow(drop);
+            drop.age = drop.life * Uniform();
         }
     }
 
@@ -256,23 +276,32 @@ private:
     }
 
     template <class Water>
-    void AddDrop(const Water& water, int shooter, float life, const btVector3& inertia) {
+    void CopyDrop(const Water& water, int shooter, float life, const btVector3& inertia, int most) {
+        if (static_cast<int>(mDrops.size()) >= most) {
+            return;
+        }
+        const engine::Transform& place = water.transform();
+        const glm::vec3 drift = water.template GetComponent<engine::Rigidbody>()->velocity();
+        Drop& drop = AddDrop(place.position(), place.forward() * kDropSpeed + drift, shooter, life, inertia);
+        drop.age = life * Uniform();
+    }
+
+    Drop& AddDrop(const glm::vec3& position, const glm::vec3& velocity, int shooter, float life,
+                  const btVector3& inertia) {
         Drop drop;
         drop.body = std::make_unique<btRigidBody>(
             btRigidBody::btRigidBodyConstructionInfo(1.0f, nullptr, mDropShape.get(), inertia));
         drop.body->setCollisionFlags(drop.body->getCollisionFlags() |
                                      btCollisionObject::CF_NO_CONTACT_RESPONSE);
         drop.body->setActivationState(DISABLE_DEACTIVATION);
-        const engine::Transform& place = water.transform();
-        drop.body->setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(place.position())));
+        drop.body->setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(position)));
         mWorld.addRigidBody(drop.body.get(), kDropGroup, kFighterGroup);
         drop.body->setGravity(btVector3(0.0f, 0.0f, 0.0f));
-        const glm::vec3 drift = water.template GetComponent<engine::Rigidbody>()->velocity();
-        drop.body->setLinearVelocity(ToBt(place.forward() * kDropSpeed + drift));
+        drop.body->setLinearVelocity(ToBt(velocity));
         drop.shooter = shooter;
         drop.life = life;
-        drop.age = life * static_cast<float>(mDrops.size() % 97) / 97.0f;
         mDrops.push_back(std::move(drop));
+        return mDrops.back();
     }
 
     void Rethrow(Drop& drop) {
@@ -349,15 +378,17 @@ void BM_GameFrame(benchmark::State& state) {
     GameLobby game;
     WarmUp(game);
     uint64_t frames = 0;
+    double inFlight = 0.0;
     const uint64_t before = AllAllocations();
     for (auto _ : state) {
         game.Frame();
         ++frames;
+        inFlight += game.liveDrops();
     }
     const uint64_t allocations = AllAllocations() - before; // before the counters allocate
     gFigures.allocationsPerFrame = static_cast<double>(allocations) / static_cast<double>(frames);
-    gFigures.liveDrops = game.liveDrops();
-    state.counters["drops_in_flight"] = game.liveDrops();
+    gFigures.liveDrops = static_cast<int>(inFlight / static_cast<double>(frames) + 0.5);
+    state.counters["drops_in_flight"] = gFigures.liveDrops;
     state.counters["allocs_per_frame"] = gFigures.allocationsPerFrame;
     state.counters["frames"] = static_cast<double>(frames);
 }
@@ -365,7 +396,7 @@ void BM_GameFrame(benchmark::State& state) {
 void BM_RawBulletStep(benchmark::State& state) {
     GameLobby game;
     WarmUp(game);
-    RawBulletLobby raw(game);
+    RawBulletLobby raw(game, game.MeanInFlight(kSampleSeconds));
     StepMany(raw, 100);
     uint64_t steps = 0;
     const uint64_t before = AllAllocations();
@@ -441,7 +472,7 @@ void Summarise() {
     const double perGameSecond =
         (framesPerSecond * f.gameFrameMicroseconds) / (stepsPerSecond * f.bulletStepMicroseconds);
     std::printf("\n%-44s %12s\n", "", "figure");
-    std::printf("%-44s %12d\n", "drops in flight (game, end of run)", f.liveDrops);
+    std::printf("%-44s %12d\n", "drops in flight (game, mean over the frames)", f.liveDrops);
     std::printf("%-44s %12d\n", "drop bodies (raw Bullet)", f.bulletDrops);
     std::printf("%-44s %12.1f\n", "(a) whole game frame, us", f.gameFrameMicroseconds);
     std::printf("%-44s %12.1f\n", "(b) raw Bullet step, us", f.bulletStepMicroseconds);
@@ -480,7 +511,7 @@ int RunForCallgrind(const char* side) {
         return 0;
     }
     if (std::strcmp(side, "bullet") == 0) {
-        RawBulletLobby raw(game);
+        RawBulletLobby raw(game, game.MeanInFlight(kSampleSeconds));
         StepMany(raw, kSteps);
         std::printf("bullet: %d steps in StepMany, %d drop bodies\n", kSteps, raw.drops());
         return 0;

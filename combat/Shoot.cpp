@@ -92,16 +92,16 @@ void ShootT<Family>::PlayerFiredEnd() {
 
 template <class Family>
 void ShootT<Family>::FireTrigger(int nozzle) {
-    const Nozzle& spec = NozzleAt(nozzle);
+    const Nozzle& row = NozzleAt(nozzle);
     float delay = kShortPeriod;
     float period = kShortPeriod;
-    if (spec.randomTiming) {
+    if (row.randomTiming) {
         // Drawn once per start, so the streams never beat in step.
         delay = runtime().random.Range(kShortPeriod, kLongPeriod);
         period = runtime().random.Range(kShortPeriod, kLongPeriod);
     }
     InvokeRepeating(
-        spec.name, [this, nozzle] { SpawnBullet(nozzle); }, delay, period);
+        row.name, [this, nozzle] { SpawnBullet(nozzle); }, delay, period);
 }
 
 template <class Family>
@@ -111,7 +111,7 @@ void ShootT<Family>::EndFireTrigger(int nozzle) {
 
 template <class Family>
 void ShootT<Family>::SpawnBullet(int nozzle) {
-    const Nozzle& spec = NozzleAt(nozzle);
+    const Nozzle& row = NozzleAt(nozzle);
     if (stuffPrefabs.empty() || !stuffPrefabs[0]) {
         return;
     }
@@ -122,7 +122,7 @@ void ShootT<Family>::SpawnBullet(int nozzle) {
         return;
     }
     float muzzle = spawnDistance;
-    switch (spec.muzzle) {
+    switch (row.muzzle) {
     case Muzzle::Plain:
         break;
     case Muzzle::Spread:

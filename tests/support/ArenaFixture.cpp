@@ -268,20 +268,6 @@ int ArenaFixture::LiveDrops() {
     return live;
 }
 
-void ArenaFixture::LoadEmptyScene() {
-    mTest.runtime.RegisterScene(2, "empty", [](engine::Scene&) { return true; });
-    mTest.runtime.LoadScene(2);
-    Frames(1);
-    mMatch = nullptr;
-    mPlayer = nullptr;
-    mPlayerGun = nullptr;
-    mPlayerMovement = nullptr;
-    mBots.clear();
-    mBotGuns.clear();
-    mBoosterGenerator = nullptr;
-    mLabels = nullptr;
-}
-
 const std::vector<int>& ArenaFixture::hapticPulses() const {
     return Pulses();
 }

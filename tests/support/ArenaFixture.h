@@ -101,9 +101,6 @@ public:
     template <class T>
     void ActiveDrops(const engine::Template& prefab, std::vector<T*>& out);
 
-    // Opens an empty scene in place of the arena (its pools go with it); the templates stay usable.
-    void LoadEmptyScene();
-
     // The strength of every vibration since this fixture was made (100 for the game's level 2).
     const std::vector<int>& hapticPulses() const;
 
