@@ -51,6 +51,7 @@ Json Fighter(const engine::GameObject& object) {
     fighter["tag"] = object.tag;
     fighter["active"] = object.activeInHierarchy();
     fighter["position"] = Vector(object.transform().position());
+    fighter["forward"] = Vector(object.transform().forward());
     Json components = ComponentFields(object);
     // The physics body publishes these; a fighter without one reports zero motion and no mass.
     const Json* body = components.contains("Rigidbody") ? &components["Rigidbody"] : nullptr;

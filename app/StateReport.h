@@ -4,7 +4,8 @@
 // "match" (the published fields of the components on the object tagged "manager", or null),
 // "player" (the object tagged "player", or null), "bots" (every object tagged "bot0", by slot), "ui",
 // "pools", "log" (lines written since the previous report). Fighters carry "name", "tag", "active",
-// "position", "velocity", "localScale", "mass" and "components" {type name: published fields}.
+// "position", "velocity", "localScale", "mass" and "components" {type name: published fields}; "forward"
+// (the facing, a unit vector) is added to that list.
 #pragma once
 
 #include "engine/scene_runtime.h"

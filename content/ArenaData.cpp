@@ -267,7 +267,8 @@ void ReadTuning(Checker& check, const Json& value, ArenaTuning& tuning) {
                                                      {"playerSpeed", &tuning.playerSpeed},
                                                      {"botSpeed", &tuning.botSpeed},
                                                      {"botViewRadius", &tuning.botViewRadius},
-                                                     {"botViewAngle", &tuning.botViewAngle}};
+                                                     {"botViewAngle", &tuning.botViewAngle},
+                                                     {"botWaterForce", &tuning.botWaterForce}};
     for (const auto& [name, target] : fields) {
         const std::string fieldPath = path + "." + Quoted(name);
         if (const Json* field = check.Member(value, name, fieldPath)) {
@@ -543,6 +544,7 @@ std::string WriteArena(const ArenaData& arena) {
     tuning["botSpeed"] = Clean(arena.tuning.botSpeed);
     tuning["botViewRadius"] = Clean(arena.tuning.botViewRadius);
     tuning["botViewAngle"] = Clean(arena.tuning.botViewAngle);
+    tuning["botWaterForce"] = Clean(arena.tuning.botWaterForce);
     out << "  \"tuning\": " << tuning.dump() << ",\n";
     const auto colour = [](const glm::vec3& c) {
         char buffer[16];

@@ -10,7 +10,8 @@
 //     "startingKills": [0, 0, 1, ...],          one per bot slot, 0 or more
 //     "wanderPoints": [[x, y, z], ...],         at least one
 //     "waterBoosterPoints": [[x, y, z], ...], "speedBoosterPoints": [[x, y, z], ...],
-//     "tuning": {"firstSpeed": 8, "playerSpeed": 8, "botSpeed": 8, "botViewRadius": 15, "botViewAngle": 45},
+//     "tuning": {"firstSpeed": 8, "playerSpeed": 8, "botSpeed": 8, "botViewRadius": 15, "botViewAngle": 45,
+//                "botWaterForce": 150},
 //     "theme": {"floor": "#RRGGBB", "rim": "#RRGGBB", "sky": "#RRGGBB"}
 //   }
 // Every field is required; numbers must be finite. Errors read like
@@ -49,6 +50,8 @@ struct ArenaTuning {
     float botSpeed = 8.0f;
     float botViewRadius = 15.0f;
     float botViewAngle = 45.0f;
+    // The push of one bot drop; the player's own gun keeps its scene value.
+    float botWaterForce = 150.0f;
 };
 
 struct ArenaTheme {

@@ -21,6 +21,34 @@ namespace content {
 namespace {
 
 using engine::GameObject;
+
+// The joined feed steps aside once it has had its say: it hides a while after its line last changed.
+class FeedFade final : public engine::Component {
+public:
+    engine::Ref<engine::Text> line;
+    float lingerSeconds = 2.5f;
+
+protected:
+    void OnEnable() override { mQuietSeconds = 0.0f; }
+    void Update() override {
+        if (!line) {
+            return;
+        }
+        if (line->text != mLastLine) {
+            mLastLine = line->text;
+            mQuietSeconds = 0.0f;
+            return;
+        }
+        mQuietSeconds += runtime().time.deltaTime();
+        if (mQuietSeconds >= lingerSeconds) {
+            gameObject().SetActive(false);
+        }
+    }
+
+private:
+    std::string mLastLine;
+    float mQuietSeconds = 0.0f;
+};
 namespace colour = ui::colour;
 namespace size = ui::size;
 
@@ -150,8 +178,10 @@ void BuildCountdownAndFeed(UIManager& screens, GameObject& canvas) {
     GameObject& feed =
         ui::centred::Card(canvas, "namePanel", {0.0f, 1.0f}, {760.0f, 120.0f}, {420.0f, -300.0f}, colour::kBar);
     screens.namePanel = Ref(feed);
+    auto& fade = feed.AddComponent<FeedFade>();
     screens.nameText = &ui::centred::Label(feed, "nameText", "", size::kSmall, {0.5f, 0.5f}, {720.0f, 100.0f},
                                   {0.0f, 0.0f}, colour::kPaper, engine::TextAnchor::MiddleLeft);
+    fade.line = screens.nameText;
     feed.SetActive(false);
 
     GameObject& hint = ui::Fill(canvas, "DragToMovePanel");

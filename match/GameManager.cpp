@@ -1061,9 +1061,7 @@ void GameManagerT<Family>::SetBotPower(engine::GameObject& bot) {
     if (!gun) {
         return;
     }
-    // 150 up to level 5, then 10 more every 5 levels, up to 240 from level 46.
-    const int band = std::clamp((LEVEL - 1) / 5, 0, 9);
-    gun->BulletForceBot0 = 150.0f + 10.0f * static_cast<float>(band);
+    gun->BulletForceBot0 = BotWaterForceForLevel(LEVEL);
 }
 
 // ------------------------------------------------------------------------------------------ end of match

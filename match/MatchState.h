@@ -17,6 +17,13 @@
 
 #include <vector>
 
+// The bots' base water force at a level: 150 up to level 5, then 10 more every 5 levels, up to 240
+// from level 46. The arenas give their bots this force, and the controller's SetBotPower sets it.
+inline float BotWaterForceForLevel(int level) {
+    const int band = level <= 1 ? 0 : (level - 1) / 5;
+    return 150.0f + 10.0f * static_cast<float>(band < 9 ? band : 9);
+}
+
 template <class Family>
 class MatchStateT {
 public:

@@ -1,6 +1,8 @@
 // tools/ArenaGenerator.cpp: the design table and the shapes it is built from.
 #include "tools/ArenaGenerator.h"
 
+#include "match/MatchState.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -283,6 +285,7 @@ content::ArenaData GenerateArena(int level) {
     arena.size = rules.radius + static_cast<float>((level * 7) % 5 - 2) * 0.5f;
     const float r = arena.size;
     arena.floor = Floor(arena.shape, r);
+    arena.tuning.botWaterForce = BotWaterForceForLevel(level);
 
     const Starts starts = StartPlaces(arena.shape, r, rules.bots);
     arena.playerStart = Round2(glm::vec3(starts.player.x, kFighterHeight, starts.player.y));

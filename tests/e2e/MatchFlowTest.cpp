@@ -84,9 +84,11 @@ TEST(MatchFlow, ThePlayerRunsAlongItsFacingAndSteersWithTheStick) {
               data);
     ASSERT_EQ(lines.size(), 3u);
     const auto z = [](const json& line) { return line["player"]["position"][2].get<double>(); };
-    const auto x = [](const json& line) { return line["player"]["position"][0].get<double>(); };
+    const auto facingX = [](const json& line) { return line["player"]["forward"][0].get<double>(); };
     EXPECT_GT(z(lines[1]) - z(lines[0]), 4.0) << "a released stick keeps the fighter running straight ahead";
-    EXPECT_GT(x(lines[2]) - x(lines[1]), 2.0) << "holding the stick right turns it to run right";
+    EXPECT_NEAR(facingX(lines[1]), 0.0, 0.05) << "a released stick keeps the facing";
+    // Bots' water pushes the fighter about, so the facing, not the path, shows the steering.
+    EXPECT_GT(facingX(lines[2]), 0.95) << "holding the stick right turns it to face right";
 }
 
 TEST(MatchFlow, SurviveModeShowsTheClockAndRunsFaster) {
