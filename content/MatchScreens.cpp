@@ -49,6 +49,25 @@ private:
     std::string mLastLine;
     float mQuietSeconds = 0.0f;
 };
+
+// The result card's figures: the knock-outs stand beside the place, or alone in the middle on a win,
+// when the place is hidden.
+class StatsRow final : public engine::Component {
+public:
+    engine::Ref<GameObject> place;
+    engine::Ref<engine::RectTransform> knockOuts;
+
+protected:
+    void Update() override {
+        if (!place || !knockOuts) {
+            return;
+        }
+        const float x = place->activeSelf() ? 0.73f : 0.5f;
+        knockOuts->anchorMin.x = x;
+        knockOuts->anchorMax.x = x;
+    }
+};
+
 namespace colour = ui::colour;
 namespace size = ui::size;
 
@@ -321,8 +340,14 @@ void BuildScore(UIManager& screens, GameObject& canvas, MatchScreens& built) {
         .AddState("Shine", engine::motions::Pulse(0.06f, 1.2f));
     screens.CongratsText = &ui::centred::Label(king, "CongratsText", "Well Played!", size::kHeading, {0.5f, 0.42f},
                                       {880.0f, 110.0f}, {0.0f, 0.0f}, colour::kSecondary);
-    screens.NameText = &ui::centred::Label(king, "NameText", "", size::kBody, {0.5f, 0.12f}, {880.0f, 90.0f},
-                                  {0.0f, 0.0f}, colour::kInk);
+    // A dark plate, so the white "#1" of the winner's line reads on the light card.
+    GameObject& plate = ui::centred::Node(king, "NamePlate", {0.5f, 0.12f}, {640.0f, 96.0f});
+    auto& plateImage = plate.AddComponent<engine::Image>();
+    plateImage.sprite = engine::sprites::RoundedRect(48.0f);
+    plateImage.color = engine::Rgb(0x1D2342);
+    plateImage.raycastTarget = false;
+    screens.NameText = &ui::centred::Label(plate, "NameText", "", size::kBody, {0.5f, 0.5f}, {620.0f, 90.0f},
+                                           {0.0f, 0.0f}, colour::kGold);
     screens.KingPanel = Ref(king);
 
     GameObject& killedBy = ui::centred::Node(card, "killedByPanel", {0.5f, 0.8f}, {880.0f, 240.0f});
@@ -346,6 +371,9 @@ void BuildScore(UIManager& screens, GameObject& canvas, MatchScreens& built) {
               engine::Rgb(0x8A90A8));
     screens.killCountText = &ui::centred::Label(kills, "killCountText", "0", size::kHuge * 0.55f, {0.5f, 0.35f},
                                        {380.0f, 150.0f}, {0.0f, 0.0f}, colour::kInk);
+    auto& row = stats.AddComponent<StatsRow>();
+    row.place = Ref(rank);
+    row.knockOuts = kills.GetComponent<engine::RectTransform>();
 
     screens.scorePanelNextLevelButton =
         &ui::centred::MakeButton(card, "scorePanelNextLevelButton", "NEXT LEVEL", {0.5f, 0.24f},

@@ -20,6 +20,8 @@ namespace content {
 
 namespace {
 
+constexpr float kStarSpacing = 130.0f;
+
 // Shows the degree a medal panel's animator is playing: that many stars and the rank's name.
 class MedalDegreeView final : public engine::Component {
 public:
@@ -38,9 +40,16 @@ protected:
             return;
         }
         mShown = degree;
+        // The earned stars stand centred in a row.
+        const float first = -0.5f * static_cast<float>(degree) * kStarSpacing;
         for (size_t i = 0; i < stars.size(); ++i) {
-            if (stars[i]) {
-                stars[i]->SetActive(static_cast<int>(i) <= degree);
+            if (!stars[i]) {
+                continue;
+            }
+            const bool earned = static_cast<int>(i) <= degree;
+            stars[i]->SetActive(earned);
+            if (auto* rect = stars[i]->GetComponent<engine::RectTransform>(); rect && earned) {
+                rect->SetAnchoredPosition({first + static_cast<float>(i) * kStarSpacing, 0.0f});
             }
         }
         if (title) {
@@ -59,11 +68,13 @@ void BuildMedalPanels(engine::Scene& scene) {
     auto& holder = canvas.AddComponent<MedalPanels>();
     const auto& medals = MedalSprites();
     for (int medal = 0; medal <= kTopMedal; ++medal) {
-        engine::GameObject& panel = ui::Fill(canvas, "MedalPanel" + std::to_string(medal));
+        // A dark veil of its own, so the medal reads cleanly over the result card beneath it.
+        engine::GameObject& panel =
+            ui::Shade(canvas, "MedalPanel" + std::to_string(medal), engine::Rgb(0x1B2036, 0.85f));
         engine::GameObject& badge = ui::Node(panel, "Badge", {0.5f, 0.5f}, {760.0f, 900.0f}, {0.0f, 120.0f});
         auto& glow = badge.AddComponent<engine::Image>();
         glow.sprite = engine::sprites::Glow();
-        glow.color = engine::Rgb(0xFFF3B0, 0.9f);
+        glow.color = engine::Rgb(0xFFF3B0, 0.55f);
         glow.raycastTarget = false;
         if (medal < static_cast<int>(medals.size())) {
             ui::Picture(badge, "Medal", medals[static_cast<size_t>(medal)], {0.5f, 0.55f}, {520.0f, 520.0f})
@@ -76,7 +87,7 @@ void BuildMedalPanels(engine::Scene& scene) {
         for (int star = 0; star < 4; ++star) {
             engine::Image& image = ui::Picture(
                 badge, "Star" + std::to_string(star), engine::sprites::Star(), {0.5f, 0.2f}, {110.0f, 110.0f},
-                {(static_cast<float>(star) - 1.5f) * 130.0f, 0.0f}, ui::colour::kGold);
+                {(static_cast<float>(star) - 1.5f) * kStarSpacing, 0.0f}, ui::colour::kGold);
             image.raycastTarget = false;
             view.stars.emplace_back(&image.gameObject());
         }
