@@ -13,9 +13,11 @@
 #include "content/Icons.h"
 #include "content/Layers.h"
 #include "content/ProcessObjects.h"
+#include "content/ServicesDemo.h"
 #include "content/UiKit.h"
 #include "screens/MainMenuBullet.h"
 #include "screens/MainMenuUI.h"
+#include "services/SettingsPanel.h"
 
 #include <memory>
 #include <string>
@@ -304,7 +306,9 @@ bool BuildMainMenuScene(engine::Scene& scene) {
     BuildMainPanel(menu, canvas);
     BuildModePanel(menu, canvas);
     engine::Button& boosterBack = BuildBoosterPanel(menu, canvas);
+    SettingsPanel& settings = BuildSettingsPanel(canvas);
     auto& back = canvas.AddComponent<BackKey>();
+    back.Route(*settings.settingsPanel, *settings.closeButton);
     back.Route(*menu.modePanel, *menu.CloseButton);
     back.Route(*menu.preMatchPanel, boosterBack);
     auto& sync = canvas.AddComponent<MenuCarouselSync>();

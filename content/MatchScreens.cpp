@@ -10,9 +10,11 @@
 #include "content/BackKey.h"
 #include "content/CharacterArt.h"
 #include "content/Icons.h"
+#include "content/ServicesDemo.h"
 #include "content/UiKit.h"
 #include "screens/MedalPanels.h"
 #include "screens/UIManager.h"
+#include "services/RateStars.h"
 
 #include <string>
 
@@ -393,18 +395,14 @@ void BuildRate(UIManager& screens, GameObject& canvas) {
               {0.0f, 0.0f}, colour::kInk);
     ui::centred::Label(card, "Ask", "Tell us how we are doing!", size::kBody, {0.5f, 0.7f}, {840.0f, 90.0f},
               {0.0f, 0.0f}, engine::Rgb(0x5A6080));
-    GameObject& stars = ui::centred::Node(card, "Stars", {0.5f, 0.5f}, {820.0f, 170.0f});
-    for (int i = 0; i < 5; ++i) {
-        engine::Button& star =
-            ui::centred::MakeButton(stars, "Star" + std::to_string(i + 1), "", {0.5f, 0.5f}, {150.0f, 150.0f},
-                           {(static_cast<float>(i) - 2.0f) * 160.0f, 0.0f}, engine::Rgb(0xFFFFFF, 0.0f));
-        star.gameObject().GetComponent<engine::Image>()->sprite = engine::sprites::Star();
-        star.gameObject().GetComponent<engine::Image>()->color = engine::Rgb(0xD8DBE8);
-    }
+    RateStars& stars = BuildRatingStars(card, {0.5f, 0.5f}, {0.0f, 0.0f});
     screens.RateButton = &ui::centred::MakeButton(card, "RateButton", "RATE", {0.5f, 0.26f},
                                          {600.0f, size::kButtonHeight}, {0.0f, 0.0f}, colour::kPrimary);
     screens.RateCloseButton = &ui::centred::MakeButton(card, "RateCloseButton", "LATER", {0.5f, 0.09f},
                                               {420.0f, 120.0f}, {0.0f, 0.0f}, engine::Rgb(0x8A90A8));
+    // The rating goes out before the menu closes; RATE waits for a star.
+    stars.submitButton = screens.RateButton;
+    screens.RateButton->onClick.AddListener([&stars] { stars.OnSubmit(); });
     rate.SetActive(false);
 }
 

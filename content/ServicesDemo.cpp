@@ -448,6 +448,24 @@ SettingsPanel& BuildSettingsPanel(engine::GameObject& canvas) {
     return settings;
 }
 
+RateStars& BuildRatingStars(engine::GameObject& parent, const glm::vec2& anchor, const glm::vec2& offset) {
+    auto& stars = parent.AddComponent<RateStars>();
+    stars.empty = StarEmpty();
+    stars.fill = StarFilled();
+    for (int i = 0; i < 5; ++i) {
+        engine::GameObject& star = ui::Node(parent, "star" + std::to_string(i + 1), anchor, {150.0f, 150.0f},
+                                            offset + glm::vec2((static_cast<float>(i) - 2.0f) * 170.0f, 0.0f));
+        auto& image = star.AddComponent<engine::Image>();
+        image.sprite = StarEmpty();
+        image.preserveAspect = true;
+        auto& button = star.AddComponent<engine::Button>();
+        button.targetGraphic = &image;
+        button.onClick.AddListener([&stars, value = i + 1] { stars.Select(value); });
+        stars.images.emplace_back(image);
+    }
+    return stars;
+}
+
 bool BuildServicesDemo(engine::Scene& scene) {
     engine::GameObject& cameraObject = scene.CreateObject("Main Camera");
     cameraObject.tag = "MainCamera";
@@ -488,21 +506,7 @@ bool BuildServicesDemo(engine::Scene& scene) {
         .AddComponent<MusicOnOff>();
 
     engine::GameObject& rate = DemoCard(canvas, "rateCard", "Rate us", 1080.0f, 420.0f);
-    auto& stars = rate.AddComponent<RateStars>();
-    stars.empty = StarEmpty();
-    stars.fill = StarFilled();
-    for (int i = 0; i < 5; ++i) {
-        engine::GameObject& star =
-            ui::Node(rate, "star" + std::to_string(i + 1), {0.5f, 1.0f}, {150.0f, 150.0f},
-                     {(static_cast<float>(i) - 2.0f) * 170.0f, -115.0f});
-        auto& image = star.AddComponent<engine::Image>();
-        image.sprite = StarEmpty();
-        image.preserveAspect = true;
-        auto& button = star.AddComponent<engine::Button>();
-        button.targetGraphic = &image;
-        button.onClick.AddListener([&stars, value = i + 1] { stars.Select(value); });
-        stars.images.emplace_back(image);
-    }
+    RateStars& stars = BuildRatingStars(rate, {0.5f, 1.0f}, {0.0f, -115.0f});
     engine::Button& submit = DemoButton(rate, "submitButton", "Submit", {0.5f, 0.0f}, {520.0f, 130.0f},
                                         {0.0f, 30.0f}, colour::kPrimary, [&stars] { stars.OnSubmit(); });
     stars.submitButton = &submit;

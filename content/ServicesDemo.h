@@ -11,8 +11,11 @@
 #include "engine/scene.h"
 #include "engine/services.h"
 
+#include <glm/glm.hpp>
+
 #include <memory>
 
+class RateStars;
 class SettingsPanel;
 
 namespace content {
@@ -25,6 +28,10 @@ std::shared_ptr<engine::ServiceScreens> MakeServiceScreens();
 // leaderboards button ("leaderboardButton") and a close button ("settingsCloseButton"), and over it the
 // vibration toggle ("hapticButton"). Returns the panel's component.
 SettingsPanel& BuildSettingsPanel(engine::GameObject& canvas);
+
+// Adds to `parent` a row of five star buttons ("star1" … "star5") centred at `anchor` + `offset`, with the
+// RateStars component that they drive; the caller gives it its submit button.
+RateStars& BuildRatingStars(engine::GameObject& parent, const glm::vec2& anchor, const glm::vec2& offset);
 
 bool BuildServicesDemo(engine::Scene& scene);
 
