@@ -187,7 +187,7 @@ engine::Button& IconButton(engine::GameObject& parent, std::string name, const e
 
 engine::RewardedClipScreen GameServiceScreens::BuildRewardedClip(engine::GameObject& canvas,
                                                                  float lengthSeconds) {
-    engine::GameObject& clip = ui::Fill(canvas, "rewardedClip", false);
+    engine::GameObject& clip = ui::Fill(canvas, "rewardedClip");
     clip.AddComponent<engine::Image>().sprite = Sky();
 
     ui::Label(clip, "rewardedTitle", "Spritzel.io", size::kTitle * 1.4f, {0.5f, 1.0f}, {960.0f, 170.0f},
@@ -453,8 +453,9 @@ RateStars& BuildRatingStars(engine::GameObject& parent, const glm::vec2& anchor,
     stars.empty = StarEmpty();
     stars.fill = StarFilled();
     for (int i = 0; i < 5; ++i) {
-        engine::GameObject& star = ui::Node(parent, "star" + std::to_string(i + 1), anchor, {150.0f, 150.0f},
-                                            offset + glm::vec2((static_cast<float>(i) - 2.0f) * 170.0f, 0.0f));
+        engine::GameObject& star =
+            ui::Node(parent, "star" + std::to_string(i + 1), anchor, {150.0f, 150.0f},
+                     offset + glm::vec2((static_cast<float>(i) - 2.0f) * 170.0f, 0.0f));
         auto& image = star.AddComponent<engine::Image>();
         image.sprite = StarEmpty();
         image.preserveAspect = true;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 
@@ -103,6 +104,67 @@ TEST(MatchFlow, SurviveModeShowsTheClockAndRunsFaster) {
     EXPECT_TRUE(playing["ui"]["panels"]["timePanel"]);
     EXPECT_FALSE(playing["ui"]["panels"]["killTextPanel"]);
     EXPECT_EQ(playing["ui"]["texts"]["timeText"], "01:59") << "two-digit minutes and seconds while it runs";
+}
+
+// The player's water pushes a bot placed right in front of it off the arena's edge.
+TEST(MatchFlow, PushingABotOffCreditsThePlayerGrowsItAndFreezesPlay) {
+    test::TempDir data;
+    std::string script =
+        "frames 1\nload 1\nframes 1\npress preMatchPlayButton\nwait 3.1\nplace bot:0 0 3 7\n";
+    for (int i = 0; i < 24; ++i) {
+        script += "wait 0.25\nstate\n";
+    }
+    const auto lines = Drive(script, data);
+    const auto knockedOut = std::find_if(lines.begin(), lines.end(),
+                                         [](const json& line) { return line["match"]["killCount"] == 1; });
+    ASSERT_NE(knockedOut, lines.end()) << "the bot never fell";
+    EXPECT_EQ((*knockedOut)["prefs"]["0"], "player") << "the player hit it last";
+    EXPECT_FALSE((*knockedOut)["match"]["playing"]) << "the kill freeze";
+    EXPECT_EQ((*knockedOut)["match"]["remainingBot"], 2);
+    ASSERT_GE(lines.end() - knockedOut, 8) << "the script ends before the freeze is over";
+    const json& after = *(knockedOut + 7);
+    EXPECT_TRUE(after["match"]["playing"]) << "play resumes after 1.5 s";
+    EXPECT_NEAR(after["player"]["localScale"][0].get<double>(), 3.5, 1e-3) << "a bot without kills adds 0.5";
+    EXPECT_NEAR(after["player"]["mass"].get<double>(), 2.3, 1e-3);
+    EXPECT_NEAR(after["match"]["firstPower"].get<double>(), 800.0, 1e-3) << "the start values stay";
+}
+
+// The second chance through the rewarded clip: the offer stands still while it plays, Continue revives the
+// player with a new countdown, and the next fall ends the match without a second offer.
+TEST(MatchFlow, ARewardedClipRevivesThePlayerOnce) {
+    test::TempDir data;
+    const auto lines = Drive("frames 1\nload 1\nframes 1\npress preMatchPlayButton\nwait 3.1\n"
+                             "place player 0 -30 0\nwait 1\nstate\n"
+                             "press secondChanceButton\nwait 1\nstate\nwait 2.5\nstate\n"
+                             "press secondChanceContinueButton\nframes 1\nstate\nwait 3.2\nstate\n"
+                             "place player 0 -30 0\nwait 1.2\nstate\n",
+                             data);
+    ASSERT_EQ(lines.size(), 6u);
+    const json& offer = lines[0];
+    EXPECT_TRUE(offer["match"]["dead"]);
+    EXPECT_TRUE(offer["ui"]["panels"]["secondChancePanel"]);
+
+    const json& watching = lines[1];
+    EXPECT_TRUE(watching["ui"]["panels"].value("rewardedClip", false));
+    const double timerWhileWatching = watching["match"]["secondChanceTimer"];
+    EXPECT_DOUBLE_EQ(lines[2]["match"]["secondChanceTimer"].get<double>(), 5.0)
+        << "reset once the clip completes";
+    EXPECT_GT(timerWhileWatching, 4.0) << "the offer's time stands still while the clip plays";
+    EXPECT_FALSE(lines[2]["ui"]["panels"].value("rewardedClip", false));
+    EXPECT_TRUE(lines[2]["ui"]["buttons"]["secondChanceContinueButton"]["active"]);
+
+    const json& revived = lines[3];
+    EXPECT_FALSE(revived["match"]["dead"]);
+    EXPECT_TRUE(revived["player"]["active"]);
+    EXPECT_TRUE(revived["match"]["countBool"]) << "a new countdown";
+    EXPECT_FALSE(revived["ui"]["panels"]["secondChancePanel"]);
+    EXPECT_TRUE(lines[4]["match"]["playing"]);
+
+    const json& lost = lines[5];
+    EXPECT_TRUE(lost["match"]["dead"]);
+    EXPECT_FALSE(lost["ui"]["panels"]["secondChancePanel"]) << "no second offer";
+    EXPECT_TRUE(lost["ui"]["panels"]["ScorePanel"]);
+    EXPECT_TRUE(lost["ui"]["panels"]["killedByPanel"]);
 }
 
 TEST(MatchFlow, ABrokenArenaFileIsNamedInTheLogAndTheMenuOpens) {

@@ -201,6 +201,35 @@ TEST_F(KnockOuts, ThePlayersKnockOutGrowsItOverAFreeze) {
     EXPECT_TRUE(f.match().playing) << "play resumes 1.5 s later";
 }
 
+TEST_F(KnockOuts, TheCameraEasesUpAndBackFromWhereItIsAtEachKnockOut) {
+    CameraController& camera = *f.match().mainCamera;
+    const glm::vec3 start = camera.offset;
+    PlayerPrefs::SetString("1", "player");
+    f.Drop(1);
+    f.Frames(1);
+    EXPECT_EQ(f.match().cameraTargetPos, start + glm::vec3(0.0f, 10.0f, -10.0f));
+    f.Seconds(0.5f);
+    const glm::vec3 halfway = camera.offset;
+    EXPECT_NEAR(halfway.y - start.y, 5.0f, 0.3f) << "10 units per second on each axis";
+    EXPECT_NEAR(halfway.z - start.z, -5.0f, 0.3f);
+    EXPECT_NEAR(halfway.x, start.x, 1e-4f);
+
+    // A second knock-out before the first ease ends aims from the offset reached, not beyond the old target.
+    f.Seconds(1.1f);
+    ASSERT_TRUE(f.match().playing);
+    const glm::vec3 reached = camera.offset;
+    PlayerPrefs::SetString("2", "player");
+    f.Drop(2);
+    f.Frames(1);
+    EXPECT_LT(glm::distance(f.match().cameraTargetPos, reached + glm::vec3(0.0f, 10.0f, -10.0f)), 0.3f);
+    f.Seconds(2.5f);
+    EXPECT_LE(glm::distance(camera.offset, f.match().cameraTargetPos), 0.5f)
+        << "the ease stops at the target";
+    EXPECT_LT(glm::distance(camera.transform().position(), f.player().transform().position() + camera.offset),
+              1e-3f)
+        << "the camera follows the player at the offset while the match runs";
+}
+
 TEST_F(KnockOuts, FifteenKillsChargeMadnessWhichLastsTenSeconds) {
     PlayerPrefs::SetInt("killCountFor15KillBooster", 14);
     f.match().tempCountFor15KillBooster = 14;
@@ -240,6 +269,47 @@ TEST_F(KnockOuts, TheLastBotsFallWinsAfterItIsRemoved) {
     EXPECT_TRUE(f.PanelShown("ScorePanel"));
     EXPECT_EQ(PlayerPrefs::GetInt("medal"), 0);
     EXPECT_EQ(PlayerPrefs::GetInt("degree"), 0) << "level 1 is a medal level: Bronze I";
+}
+
+// After a win: a rating request on every third level until the player rated, and the rank's advance with
+// its medal animation on medal levels (1 and every fourth), up to the top.
+TEST(MatchEnd, WinsAskForARatingOrAdvanceTheRank) {
+    struct Case {
+        int level;
+        int rated;
+        int medal, degree;           // before the win
+        int medalAfter, degreeAfter; // after it
+        const char* firstScreen;     // 1 s after the win
+    };
+    const Case cases[] = {
+        {3, 0, 0, 0, 0, 0, "RatePanel"},   {3, 1, 0, 0, 0, 0, "ScorePanel"},
+        {2, 0, 0, 0, 0, 0, "ScorePanel"},  {4, 0, 0, -1, 0, 0, "MedalPanel0"},
+        {8, 0, 2, 3, 3, 0, "MedalPanel3"}, {12, 0, 6, 3, 6, 3, "ScorePanel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level) + ", medal " + std::to_string(c.medal) + " degree " +
+                     std::to_string(c.degree));
+        MatchFixture f(1, c.level);
+        PlayerPrefs::SetInt("rate", c.rated);
+        PlayerPrefs::SetInt("medal", c.medal);
+        PlayerPrefs::SetInt("degree", c.degree);
+        f.Open();
+        f.StartPlaying();
+        PlayerPrefs::SetString("0", "");
+        f.Drop(0);
+        f.Seconds(0.4f);
+        ASSERT_TRUE(f.match().gameWinBool);
+        EXPECT_EQ(PlayerPrefs::GetInt("levelClassic"), c.level + 1);
+        f.Seconds(1.1f);
+        EXPECT_TRUE(f.PanelShown(c.firstScreen));
+        EXPECT_EQ(PlayerPrefs::GetInt("medal"), c.medalAfter);
+        EXPECT_EQ(PlayerPrefs::GetInt("degree"), c.degreeAfter);
+        if (std::string(c.firstScreen).starts_with("MedalPanel")) {
+            f.Seconds(4.6f);
+            EXPECT_FALSE(f.PanelShown(c.firstScreen)) << "the medal animation closes after 4.5 s";
+            EXPECT_TRUE(f.PanelShown("ScorePanel"));
+        }
+    }
 }
 
 class Falls : public ::testing::Test {
