@@ -165,7 +165,7 @@ std::optional<std::string> ScenarioDriver::Advance(int frames) {
         if (!mWindow) {
             mGame.Frame(Game::kHeadlessFrameSeconds);
         } else if (!mWindow->Step(Game::kHeadlessFrameSeconds)) {
-            mQuit = true;  // the window was closed
+            mQuit = true; // the window was closed
             break;
         }
     }
@@ -205,7 +205,8 @@ std::optional<std::string> ScenarioDriver::Stick(const std::vector<std::string>&
     return std::nullopt;
 }
 
-std::optional<std::string> ScenarioDriver::Shot(const std::vector<std::string>& words, const std::string& line) {
+std::optional<std::string> ScenarioDriver::Shot(const std::vector<std::string>& words,
+                                                const std::string& line) {
     if (words.size() < 2) {
         return Usage("shot FILE");
     }

@@ -53,8 +53,9 @@ std::unique_ptr<WindowSession> WindowSession::Open(Game& game, bool vsync, std::
         error = "the OpenGL renderer could not start: " + error;
         return nullptr;
     }
-    auto ui = engine::imgui::ImGuiUiRenderer::Create(parts->window->nativeWindow(), parts->window->glContext(),
-                                                     engine::imgui::FontFiles::Default(), error);
+    auto ui =
+        engine::imgui::ImGuiUiRenderer::Create(parts->window->nativeWindow(), parts->window->glContext(),
+                                               engine::imgui::FontFiles::Default(), error);
     if (!ui) {
         return nullptr;
     }
@@ -66,7 +67,9 @@ std::unique_ptr<WindowSession> WindowSession::Open(Game& game, bool vsync, std::
     return std::unique_ptr<WindowSession>(new WindowSession(game, std::move(parts)));
 }
 
-WindowSession::WindowSession(Game& game, std::unique_ptr<Parts> parts) : mGame(game), mParts(std::move(parts)) {}
+WindowSession::WindowSession(Game& game, std::unique_ptr<Parts> parts)
+    : mGame(game)
+    , mParts(std::move(parts)) {}
 
 WindowSession::~WindowSession() {
     // The GL objects go while their context still exists.

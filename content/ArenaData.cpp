@@ -263,12 +263,10 @@ void ReadTuning(Checker& check, const Json& value, ArenaTuning& tuning) {
         check.Error(path, "expected an object");
         return;
     }
-    const std::pair<const char*, float*> fields[] = {{"firstSpeed", &tuning.firstSpeed},
-                                                     {"playerSpeed", &tuning.playerSpeed},
-                                                     {"botSpeed", &tuning.botSpeed},
-                                                     {"botViewRadius", &tuning.botViewRadius},
-                                                     {"botViewAngle", &tuning.botViewAngle},
-                                                     {"botWaterForce", &tuning.botWaterForce}};
+    const std::pair<const char*, float*> fields[] = {
+        {"firstSpeed", &tuning.firstSpeed},     {"playerSpeed", &tuning.playerSpeed},
+        {"botSpeed", &tuning.botSpeed},         {"botViewRadius", &tuning.botViewRadius},
+        {"botViewAngle", &tuning.botViewAngle}, {"botWaterForce", &tuning.botWaterForce}};
     for (const auto& [name, target] : fields) {
         const std::string fieldPath = path + "." + Quoted(name);
         if (const Json* field = check.Member(value, name, fieldPath)) {

@@ -52,7 +52,7 @@ constexpr int kBotSlots = 9;
 constexpr float kWaterSpeed = 9.0f;   // slow enough to see the stream; a bot drop (2 s) carries 18 units
 constexpr float kWaterScale = 0.42f;  // a drop's diameter
 constexpr float kWaterMass = 2.5f;    // heavy enough that the drift fans the stream a few degrees
-constexpr float kFighterDrag = 1.5f; // a push fades within a second or so, so a fighter can fight back
+constexpr float kFighterDrag = 1.5f;  // a push fades within a second or so, so a fighter can fight back
 constexpr float kRingRadius = 0.9f;   // booster rings sit just outside the body
 constexpr float kBotRingScale = 2.4f; // the bots' booster visuals keep this world size
 

@@ -163,14 +163,14 @@ CharacterScroller& BuildShowcase(engine::Scene& scene, MenuAssets& assets) {
 void BuildRankBar(MainMenuUI& menu, GameObject& canvas) {
     GameObject& card =
         ui::centred::Card(canvas, "RankBar", {0.5f, 1.0f}, {760.0f, 170.0f}, {0.0f, -390.0f}, colour::kBar);
-    ui::centred::Label(card, "Caption", "RANK", size::kSmall * 0.8f, {0.14f, 0.5f}, {170.0f, 70.0f}, {0.0f, 0.0f},
-              engine::Rgb(0xB8C0E0));
+    ui::centred::Label(card, "Caption", "RANK", size::kSmall * 0.8f, {0.14f, 0.5f}, {170.0f, 70.0f},
+                       {0.0f, 0.0f}, engine::Rgb(0xB8C0E0));
     menu.rankText = &ui::centred::Label(card, "rankText", "", size::kHeading, {0.42f, 0.5f}, {300.0f, 110.0f},
-                               {0.0f, 0.0f}, colour::kGold, engine::TextAnchor::MiddleLeft);
+                                        {0.0f, 0.0f}, colour::kGold, engine::TextAnchor::MiddleLeft);
     for (int degree = 0; degree < 4; ++degree) {
         engine::Image& image =
             ui::centred::Picture(card, "rankImage" + std::to_string(degree), engine::Sprite(), {0.68f, 0.5f},
-                        {96.0f, 96.0f}, {static_cast<float>(degree) * 70.0f, 0.0f});
+                                 {96.0f, 96.0f}, {static_cast<float>(degree) * 70.0f, 0.0f});
         image.raycastTarget = false;
         image.gameObject().SetActive(false);
         menu.rankImages.emplace_back(&image);
@@ -182,7 +182,7 @@ void BuildMainPanel(MainMenuUI& menu, GameObject& canvas) {
     GameObject& main = ui::Fill(canvas, "mainMenuPanel");
     menu.mainMenuPanel = &main;
     ui::centred::Label(main, "Title", "Spritzel<color=#36C5FF>.io</color>", size::kHuge * 0.8f, {0.5f, 1.0f},
-              {1000.0f, 220.0f}, {0.0f, -190.0f}, colour::kPaper);
+                       {1000.0f, 220.0f}, {0.0f, -190.0f}, colour::kPaper);
 
     GameObject& card = ui::centred::Card(main, "Card", {0.5f, 0.0f}, {960.0f, 820.0f}, {0.0f, 450.0f});
     GameObject& field = ui::centred::Node(card, "NameField", {0.5f, 0.86f}, {760.0f, 130.0f});
@@ -191,41 +191,44 @@ void BuildMainPanel(MainMenuUI& menu, GameObject& canvas) {
     fieldFace.color = Rgb(0xEEF1FA);
     auto& input = field.AddComponent<engine::InputField>();
     input.characterLimit = 16;
-    menu.playerNameText = &ui::centred::Label(field, "playerNameText", "", size::kBody, {0.5f, 0.5f}, {700.0f, 110.0f},
-                                     {0.0f, 0.0f}, colour::kInk);
-    engine::Text& placeholder = ui::centred::Label(field, "Placeholder", "Your name", size::kBody, {0.5f, 0.5f},
-                                          {700.0f, 110.0f}, {0.0f, 0.0f}, Rgb(0x9AA0B8));
+    menu.playerNameText = &ui::centred::Label(field, "playerNameText", "", size::kBody, {0.5f, 0.5f},
+                                              {700.0f, 110.0f}, {0.0f, 0.0f}, colour::kInk);
+    engine::Text& placeholder =
+        ui::centred::Label(field, "Placeholder", "Your name", size::kBody, {0.5f, 0.5f}, {700.0f, 110.0f},
+                           {0.0f, 0.0f}, Rgb(0x9AA0B8));
     input.textComponent = menu.playerNameText;
     input.placeholder = &placeholder;
     input.caretColor = colour::kSecondary;
     menu.playerNameField = &input;
 
     auto& labels = card.AddComponent<MenuModeLabel>();
-    labels.level = &ui::centred::Label(card, "LevelText", "LEVEL 1", size::kHeading, {0.5f, 0.68f}, {760.0f, 100.0f},
-                              {0.0f, 0.0f}, colour::kInk);
-    engine::Button& mode = ui::centred::MakeButton(card, "mainMenuModeButton", "", {0.27f, 0.47f}, {400.0f, 150.0f},
-                                          {0.0f, 0.0f}, colour::kSecondary);
-    labels.mode =
-        &ui::centred::Label(mode.gameObject(), "Caption", "CLASSIC", size::kBody, {0.5f, 0.5f}, {360.0f, 110.0f});
+    labels.level = &ui::centred::Label(card, "LevelText", "LEVEL 1", size::kHeading, {0.5f, 0.68f},
+                                       {760.0f, 100.0f}, {0.0f, 0.0f}, colour::kInk);
+    engine::Button& mode = ui::centred::MakeButton(card, "mainMenuModeButton", "", {0.27f, 0.47f},
+                                                   {400.0f, 150.0f}, {0.0f, 0.0f}, colour::kSecondary);
+    labels.mode = &ui::centred::Label(mode.gameObject(), "Caption", "CLASSIC", size::kBody, {0.5f, 0.5f},
+                                      {360.0f, 110.0f});
     menu.mainMenuModeButton = &mode;
-    menu.boosterPanelButton = &ui::centred::MakeButton(card, "boosterPanelButton", "LOOK & BOOST", {0.73f, 0.47f},
-                                              {400.0f, 150.0f}, {0.0f, 0.0f}, colour::kWarning);
+    menu.boosterPanelButton =
+        &ui::centred::MakeButton(card, "boosterPanelButton", "LOOK & BOOST", {0.73f, 0.47f}, {400.0f, 150.0f},
+                                 {0.0f, 0.0f}, colour::kWarning);
     menu.mainMenuPlayButton = &ui::centred::MakeButton(card, "mainMenuPlayButton", "PLAY", {0.5f, 0.19f},
-                                              {760.0f, 200.0f}, {0.0f, 0.0f}, colour::kPrimary);
+                                                       {760.0f, 200.0f}, {0.0f, 0.0f}, colour::kPrimary);
 }
 
 engine::Button& ModeChoice(GameObject& parent, std::string name, std::string title, std::string line,
                            float y) {
-    engine::Button& button =
-        ui::centred::MakeButton(parent, std::move(name), "", {0.5f, y}, {820.0f, 250.0f}, {0.0f, 0.0f}, Rgb(0xEEF1FA));
+    engine::Button& button = ui::centred::MakeButton(parent, std::move(name), "", {0.5f, y}, {820.0f, 250.0f},
+                                                     {0.0f, 0.0f}, Rgb(0xEEF1FA));
     // Child 0 is the mark of the chosen mode.
-    engine::Image& mark = ui::centred::Picture(button.gameObject(), "Mark", engine::sprites::Check(), {0.1f, 0.5f},
-                                      {110.0f, 110.0f}, {0.0f, 0.0f}, colour::kPrimary);
+    engine::Image& mark =
+        ui::centred::Picture(button.gameObject(), "Mark", engine::sprites::Check(), {0.1f, 0.5f},
+                             {110.0f, 110.0f}, {0.0f, 0.0f}, colour::kPrimary);
     mark.raycastTarget = false;
     ui::centred::Label(button.gameObject(), "Title", std::move(title), size::kHeading, {0.58f, 0.66f},
-              {620.0f, 100.0f}, {0.0f, 0.0f}, colour::kInk);
-    ui::centred::Label(button.gameObject(), "Line", std::move(line), size::kSmall, {0.58f, 0.3f}, {620.0f, 80.0f},
-              {0.0f, 0.0f}, Rgb(0x5A6080));
+                       {620.0f, 100.0f}, {0.0f, 0.0f}, colour::kInk);
+    ui::centred::Label(button.gameObject(), "Line", std::move(line), size::kSmall, {0.58f, 0.3f},
+                       {620.0f, 80.0f}, {0.0f, 0.0f}, Rgb(0x5A6080));
     return button;
 }
 
@@ -233,12 +236,13 @@ void BuildModePanel(MainMenuUI& menu, GameObject& canvas) {
     GameObject& shade = ui::Shade(canvas, "modePanel");
     menu.modePanel = &shade;
     GameObject& card = ui::centred::Card(shade, "Card", {0.5f, 0.5f}, {920.0f, 1000.0f});
-    ui::centred::Label(card, "Title", "CHOOSE A MODE", size::kTitle, {0.5f, 0.88f}, {860.0f, 130.0f}, {0.0f, 0.0f},
-              colour::kInk);
+    ui::centred::Label(card, "Title", "CHOOSE A MODE", size::kTitle, {0.5f, 0.88f}, {860.0f, 130.0f},
+                       {0.0f, 0.0f}, colour::kInk);
     menu.Mode1Button = &ModeChoice(card, "Mode1Button", "CLASSIC", "Clear the whole lobby", 0.66f);
     menu.Mode2Button = &ModeChoice(card, "Mode2Button", "SURVIVE", "Last two minutes, faster", 0.4f);
-    menu.CloseButton = &ui::centred::MakeButton(card, "CloseButton", "DONE", {0.5f, 0.13f},
-                                       {600.0f, size::kButtonHeight}, {0.0f, 0.0f}, colour::kPrimary);
+    menu.CloseButton =
+        &ui::centred::MakeButton(card, "CloseButton", "DONE", {0.5f, 0.13f}, {600.0f, size::kButtonHeight},
+                                 {0.0f, 0.0f}, colour::kPrimary);
     shade.SetActive(false);
 }
 
@@ -247,41 +251,44 @@ engine::Button& BuildBoosterPanel(MainMenuUI& menu, GameObject& canvas) {
     GameObject& shade = ui::Shade(canvas, "preMatchPanel", Rgb(0x0B1030, 0.35f));
     menu.preMatchPanel = &shade;
     GameObject& card = ui::centred::Card(shade, "Card", {0.5f, 0.0f}, {960.0f, 1100.0f}, {0.0f, 600.0f});
-    ui::centred::Label(card, "Title", "YOUR LOOK", size::kHeading, {0.5f, 0.92f}, {860.0f, 100.0f}, {0.0f, 0.0f},
-              colour::kInk);
+    ui::centred::Label(card, "Title", "YOUR LOOK", size::kHeading, {0.5f, 0.92f}, {860.0f, 100.0f},
+                       {0.0f, 0.0f}, colour::kInk);
     engine::Image& portrait =
         ui::centred::Picture(card, "preMatchCharImage", engine::Sprite(), {0.5f, 0.72f}, {340.0f, 340.0f});
     portrait.raycastTarget = false;
     menu.preMatchCharImage = &portrait;
     engine::Button& previous = ui::centred::MakeButton(card, "preMatchPreviousCharButton", "", {0.16f, 0.72f},
-                                              {150.0f, 150.0f}, {0.0f, 0.0f}, colour::kSecondary);
-    ui::centred::Picture(previous.gameObject(), "Icon", engine::sprites::Arrow(), {0.5f, 0.5f}, {80.0f, 80.0f})
+                                                       {150.0f, 150.0f}, {0.0f, 0.0f}, colour::kSecondary);
+    ui::centred::Picture(previous.gameObject(), "Icon", engine::sprites::Arrow(), {0.5f, 0.5f},
+                         {80.0f, 80.0f})
         .rotationDegrees = 180.0f;
     menu.preMatchPreviousCharButton = &previous;
     engine::Button& next = ui::centred::MakeButton(card, "preMatchNextCharButton", "", {0.84f, 0.72f},
-                                          {150.0f, 150.0f}, {0.0f, 0.0f}, colour::kSecondary);
+                                                   {150.0f, 150.0f}, {0.0f, 0.0f}, colour::kSecondary);
     ui::centred::Picture(next.gameObject(), "Icon", engine::sprites::Arrow(), {0.5f, 0.5f}, {80.0f, 80.0f});
     menu.preMatchNextCharButton = &next;
-    ui::centred::Label(card, "BoosterTitle", "START WITH A BOOSTER", size::kBody, {0.5f, 0.5f}, {860.0f, 80.0f},
-              {0.0f, 0.0f}, colour::kInk);
-    engine::Button& water = ui::centred::MakeButton(card, "preMatchWaterButton", "", {0.3f, 0.34f}, {340.0f, 200.0f},
-                                           {0.0f, 0.0f}, Rgb(0xEEF1FA));
-    ui::centred::Picture(water.gameObject(), "Icon", icons::Drop(), {0.5f, 0.62f}, {100.0f, 100.0f}, {0.0f, 0.0f},
-                colour::kWater);
+    ui::centred::Label(card, "BoosterTitle", "START WITH A BOOSTER", size::kBody, {0.5f, 0.5f},
+                       {860.0f, 80.0f}, {0.0f, 0.0f}, colour::kInk);
+    engine::Button& water = ui::centred::MakeButton(card, "preMatchWaterButton", "", {0.3f, 0.34f},
+                                                    {340.0f, 200.0f}, {0.0f, 0.0f}, Rgb(0xEEF1FA));
+    ui::centred::Picture(water.gameObject(), "Icon", icons::Drop(), {0.5f, 0.62f}, {100.0f, 100.0f},
+                         {0.0f, 0.0f}, colour::kWater);
     ui::centred::Label(water.gameObject(), "Caption", "RANGE", size::kSmall, {0.5f, 0.2f}, {300.0f, 60.0f},
-              {0.0f, 0.0f}, colour::kInk);
+                       {0.0f, 0.0f}, colour::kInk);
     menu.preMatchWaterButton = &water;
-    engine::Button& speed = ui::centred::MakeButton(card, "preMatchSpeedButton", "", {0.7f, 0.34f}, {340.0f, 200.0f},
-                                           {0.0f, 0.0f}, Rgb(0xEEF1FA));
-    ui::centred::Picture(speed.gameObject(), "Icon", icons::Bolt(), {0.5f, 0.62f}, {100.0f, 100.0f}, {0.0f, 0.0f},
-                colour::kSpeed);
+    engine::Button& speed = ui::centred::MakeButton(card, "preMatchSpeedButton", "", {0.7f, 0.34f},
+                                                    {340.0f, 200.0f}, {0.0f, 0.0f}, Rgb(0xEEF1FA));
+    ui::centred::Picture(speed.gameObject(), "Icon", icons::Bolt(), {0.5f, 0.62f}, {100.0f, 100.0f},
+                         {0.0f, 0.0f}, colour::kSpeed);
     ui::centred::Label(speed.gameObject(), "Caption", "SPEED", size::kSmall, {0.5f, 0.2f}, {300.0f, 60.0f},
-              {0.0f, 0.0f}, colour::kInk);
+                       {0.0f, 0.0f}, colour::kInk);
     menu.preMatchSpeedButton = &speed;
-    menu.preMatchPlayButton = &ui::centred::MakeButton(card, "preMatchPlayButton", "PLAY", {0.62f, 0.1f},
-                                              {500.0f, size::kButtonHeight}, {0.0f, 0.0f}, colour::kPrimary);
-    engine::Button& back = ui::centred::MakeButton(card, "preMatchBackButton", "BACK", {0.2f, 0.1f},
-                                          {260.0f, size::kButtonHeight}, {0.0f, 0.0f}, Rgb(0x8A90A8));
+    menu.preMatchPlayButton =
+        &ui::centred::MakeButton(card, "preMatchPlayButton", "PLAY", {0.62f, 0.1f},
+                                 {500.0f, size::kButtonHeight}, {0.0f, 0.0f}, colour::kPrimary);
+    engine::Button& back =
+        ui::centred::MakeButton(card, "preMatchBackButton", "BACK", {0.2f, 0.1f},
+                                {260.0f, size::kButtonHeight}, {0.0f, 0.0f}, Rgb(0x8A90A8));
     back.onClick.AddListener([&menu] {
         menu.closePreMatchMenu();
         menu.openMainMenu();

@@ -81,18 +81,18 @@ engine::Ref<GameObject> Ref(GameObject& object) {
 engine::Button& BoosterButton(GameObject& parent, std::string name, const engine::Sprite& icon,
                               std::string caption, const engine::Color& tint, const glm::vec2& offset,
                               int markChild) {
-    engine::Button& button =
-        ui::centred::MakeButton(parent, std::move(name), "", {0.5f, 0.5f}, {380.0f, 300.0f}, offset, colour::kPaper);
+    engine::Button& button = ui::centred::MakeButton(parent, std::move(name), "", {0.5f, 0.5f},
+                                                     {380.0f, 300.0f}, offset, colour::kPaper);
     GameObject& face = button.gameObject();
     const auto mark = [&] {
         engine::Image& check = ui::centred::Picture(face, "Mark", engine::sprites::Check(), {0.88f, 0.86f},
-                                           {90.0f, 90.0f}, {0.0f, 0.0f}, colour::kPrimary);
+                                                    {90.0f, 90.0f}, {0.0f, 0.0f}, colour::kPrimary);
         check.raycastTarget = false;
         check.SetEnabled(false);
     };
     const auto picture = [&] {
-        ui::centred::Picture(face, "Icon", icon, {0.5f, 0.6f}, {150.0f, 150.0f}, {0.0f, 0.0f}, tint).raycastTarget =
-            false;
+        ui::centred::Picture(face, "Icon", icon, {0.5f, 0.6f}, {150.0f, 150.0f}, {0.0f, 0.0f}, tint)
+            .raycastTarget = false;
     };
     if (markChild == 0) {
         mark();
@@ -101,8 +101,8 @@ engine::Button& BoosterButton(GameObject& parent, std::string name, const engine
         picture();
         mark();
     }
-    ui::centred::Label(face, "Caption", std::move(caption), size::kSmall, {0.5f, 0.18f}, {340.0f, 70.0f}, {0.0f, 0.0f},
-              colour::kInk);
+    ui::centred::Label(face, "Caption", std::move(caption), size::kSmall, {0.5f, 0.18f}, {340.0f, 70.0f},
+                       {0.0f, 0.0f}, colour::kInk);
     return button;
 }
 
@@ -111,8 +111,8 @@ engine::Button& IconButton(GameObject& parent, std::string name, const engine::S
                            float side = 150.0f) {
     engine::Button& button =
         ui::centred::MakeButton(parent, std::move(name), "", anchor, {side, side}, offset, colour);
-    ui::centred::Picture(button.gameObject(), "Icon", icon, {0.5f, 0.5f}, {side * 0.55f, side * 0.55f}).raycastTarget =
-        false;
+    ui::centred::Picture(button.gameObject(), "Icon", icon, {0.5f, 0.5f}, {side * 0.55f, side * 0.55f})
+        .raycastTarget = false;
     return button;
 }
 
@@ -129,30 +129,35 @@ void BuildTopBar(UIManager& screens, GameObject& canvas) {
     screens.KillCounterTopPanel = Ref(counter);
     GameObject& bar =
         ui::centred::Card(counter, "TopBar", {0.5f, 1.0f}, {1020.0f, 180.0f}, {0.0f, -120.0f}, colour::kBar);
-    screens.gamePlayLevelText = &ui::centred::Label(bar, "gamePlayLevelText", "1", size::kHeading, {0.14f, 0.5f},
-                                           {200.0f, 120.0f}, {0.0f, 0.0f}, colour::kGold);
+    screens.gamePlayLevelText =
+        &ui::centred::Label(bar, "gamePlayLevelText", "1", size::kHeading, {0.14f, 0.5f}, {200.0f, 120.0f},
+                            {0.0f, 0.0f}, colour::kGold);
     ui::centred::Label(bar, "LevelCaption", "LEVEL", size::kSmall * 0.7f, {0.14f, 0.86f}, {200.0f, 40.0f});
 
     GameObject& kills = ui::centred::Node(bar, "killTextPanel", {0.5f, 0.5f}, {420.0f, 140.0f});
     kills.AddComponent<engine::Panel>();
     screens.killTextPanel = Ref(kills);
-    ui::centred::Picture(kills, "Skull", icons::Skull(), {0.18f, 0.5f}, {100.0f, 100.0f}).raycastTarget = false;
-    screens.KillText = &ui::centred::Label(kills, "KillText", "0/0", size::kTitle, {0.62f, 0.5f}, {280.0f, 130.0f});
+    ui::centred::Picture(kills, "Skull", icons::Skull(), {0.18f, 0.5f}, {100.0f, 100.0f}).raycastTarget =
+        false;
+    screens.KillText =
+        &ui::centred::Label(kills, "KillText", "0/0", size::kTitle, {0.62f, 0.5f}, {280.0f, 130.0f});
 
     GameObject& time = ui::centred::Node(bar, "timePanel", {0.5f, 0.5f}, {420.0f, 140.0f});
     time.AddComponent<engine::Panel>();
     screens.timePanel = Ref(time);
     ui::centred::Picture(time, "Clock", icons::Clock(), {0.16f, 0.5f}, {96.0f, 96.0f}).raycastTarget = false;
-    screens.timeText = &ui::centred::Label(time, "timeText", "2:00", size::kTitle, {0.62f, 0.5f}, {300.0f, 130.0f});
+    screens.timeText =
+        &ui::centred::Label(time, "timeText", "2:00", size::kTitle, {0.62f, 0.5f}, {300.0f, 130.0f});
 
-    GameObject& loading = ui::centred::Node(counter, "timeLoadingBar", {0.5f, 1.0f}, {900.0f, 34.0f}, {0.0f, -232.0f});
+    GameObject& loading =
+        ui::centred::Node(counter, "timeLoadingBar", {0.5f, 1.0f}, {900.0f, 34.0f}, {0.0f, -232.0f});
     loading.AddComponent<engine::Panel>();
     screens.timeLoadingBar = Ref(loading);
     auto& track = loading.AddComponent<engine::Image>();
     track.sprite = engine::sprites::RoundedRect(17.0f);
     track.color = engine::Rgb(0x1D2342, 0.6f);
     engine::Image& fill = ui::centred::Picture(loading, "timeBarImage", engine::sprites::RoundedRect(17.0f),
-                                      {0.5f, 0.5f}, {890.0f, 24.0f}, {0.0f, 0.0f}, colour::kGold);
+                                               {0.5f, 0.5f}, {890.0f, 24.0f}, {0.0f, 0.0f}, colour::kGold);
     fill.preserveAspect = false;
     fill.type = engine::ImageType::Filled;
     fill.fillMethod = engine::FillMethod::Horizontal;
@@ -163,21 +168,23 @@ void BuildTopBar(UIManager& screens, GameObject& canvas) {
 
     // The madness button: child 0 the charge, child 1 the full-charge look, child 2 the charging look.
     engine::Button& madness = ui::centred::MakeButton(counter, "PowerUpFor15KillButton", "", {1.0f, 0.0f},
-                                             {230.0f, 230.0f}, {-170.0f, 330.0f}, colour::kDanger);
+                                                      {230.0f, 230.0f}, {-170.0f, 330.0f}, colour::kDanger);
     madness.gameObject().GetComponent<engine::Image>()->sprite = engine::sprites::Circle();
     GameObject& face = madness.gameObject();
     ui::centred::Label(face, "Charge", "0/15", size::kSmall, {0.5f, 0.22f}, {200.0f, 60.0f});
     engine::Image& full = ui::centred::Picture(face, "FullCharge", engine::sprites::Glow(), {0.5f, 0.5f},
-                                      {380.0f, 380.0f}, {0.0f, 0.0f}, colour::kGold);
+                                               {380.0f, 380.0f}, {0.0f, 0.0f}, colour::kGold);
     full.raycastTarget = false;
     full.gameObject().AddComponent<engine::Animator>().AddState("Glow", engine::motions::Pulse(0.15f, 0.7f));
     full.gameObject().SetActive(false);
-    engine::Image& charging = ui::centred::Picture(face, "Charging", engine::sprites::Ring(0.12f), {0.5f, 0.5f},
-                                          {250.0f, 250.0f}, {0.0f, 0.0f}, engine::Rgb(0xFFFFFF, 0.6f));
+    engine::Image& charging =
+        ui::centred::Picture(face, "Charging", engine::sprites::Ring(0.12f), {0.5f, 0.5f}, {250.0f, 250.0f},
+                             {0.0f, 0.0f}, engine::Rgb(0xFFFFFF, 0.6f));
     charging.raycastTarget = false;
     charging.gameObject().AddComponent<engine::Animator>().AddState("Breathe",
                                                                     engine::motions::Pulse(0.06f, 1.6f));
-    ui::centred::Picture(face, "Flame", icons::Flame(), {0.5f, 0.6f}, {110.0f, 110.0f}, {0.0f, 0.0f}, colour::kGold)
+    ui::centred::Picture(face, "Flame", icons::Flame(), {0.5f, 0.6f}, {110.0f, 110.0f}, {0.0f, 0.0f},
+                         colour::kGold)
         .raycastTarget = false;
     auto& pulse = face.AddComponent<engine::Animator>();
     pulse.AddState("PowerButtonAnim", engine::motions::Pulse(0.12f, 0.6f));
@@ -190,18 +197,18 @@ void BuildTopBar(UIManager& screens, GameObject& canvas) {
 void BuildCountdownAndFeed(UIManager& screens, GameObject& canvas) {
     GameObject& countdown = ui::Fill(canvas, "timeCounterPanel");
     screens.timeCounterPanel = Ref(countdown);
-    screens.timerText = &ui::centred::Label(countdown, "timerText", "3", size::kHuge, {0.5f, 0.62f}, {800.0f, 320.0f},
-                                   {0.0f, 0.0f}, colour::kGold);
+    screens.timerText = &ui::centred::Label(countdown, "timerText", "3", size::kHuge, {0.5f, 0.62f},
+                                            {800.0f, 320.0f}, {0.0f, 0.0f}, colour::kGold);
     screens.timerText->gameObject().AddComponent<engine::Animator>().AddState(
         "Beat", engine::motions::Pulse(0.08f, 1.0f));
     countdown.SetActive(false);
 
-    GameObject& feed =
-        ui::centred::Card(canvas, "namePanel", {0.0f, 1.0f}, {760.0f, 120.0f}, {420.0f, -300.0f}, colour::kBar);
+    GameObject& feed = ui::centred::Card(canvas, "namePanel", {0.0f, 1.0f}, {760.0f, 120.0f},
+                                         {420.0f, -300.0f}, colour::kBar);
     screens.namePanel = Ref(feed);
     auto& fade = feed.AddComponent<FeedFade>();
     screens.nameText = &ui::centred::Label(feed, "nameText", "", size::kSmall, {0.5f, 0.5f}, {720.0f, 100.0f},
-                                  {0.0f, 0.0f}, colour::kPaper, engine::TextAnchor::MiddleLeft);
+                                           {0.0f, 0.0f}, colour::kPaper, engine::TextAnchor::MiddleLeft);
     fade.line = screens.nameText;
     feed.SetActive(false);
 
@@ -218,22 +225,23 @@ void BuildStartPanels(UIManager& screens, GameObject& canvas, MatchScreens& buil
     GameObject& start = ui::Shade(canvas, "mainMenuPanel");
     screens.mainMenuPanel = Ref(start);
     GameObject& startCard = ui::centred::Card(start, "Card", {0.5f, 0.5f}, {860.0f, 700.0f});
-    ui::centred::Label(startCard, "Caption", "LEVEL", size::kHeading, {0.5f, 0.84f}, {700.0f, 100.0f}, {0.0f, 0.0f},
-              colour::kInk);
-    screens.MainMenuLevelText = &ui::centred::Label(startCard, "MainMenuLevelText", "1", size::kHuge * 0.7f,
-                                           {0.5f, 0.58f}, {600.0f, 220.0f}, {0.0f, 0.0f}, colour::kSecondary);
+    ui::centred::Label(startCard, "Caption", "LEVEL", size::kHeading, {0.5f, 0.84f}, {700.0f, 100.0f},
+                       {0.0f, 0.0f}, colour::kInk);
+    screens.MainMenuLevelText =
+        &ui::centred::Label(startCard, "MainMenuLevelText", "1", size::kHuge * 0.7f, {0.5f, 0.58f},
+                            {600.0f, 220.0f}, {0.0f, 0.0f}, colour::kSecondary);
     screens.mainMenuPlayButton =
-        &ui::centred::MakeButton(startCard, "mainMenuPlayButton", "PLAY", {0.5f, 0.18f}, {600.0f, size::kButtonHeight},
-                        {0.0f, 0.0f}, colour::kPrimary);
+        &ui::centred::MakeButton(startCard, "mainMenuPlayButton", "PLAY", {0.5f, 0.18f},
+                                 {600.0f, size::kButtonHeight}, {0.0f, 0.0f}, colour::kPrimary);
     start.SetActive(false);
 
     GameObject& preMatch = ui::Shade(canvas, "preMatchPanel");
     screens.preMatchPanel = Ref(preMatch);
     GameObject& card = ui::centred::Card(preMatch, "Card", {0.5f, 0.5f}, {960.0f, 1500.0f}, {0.0f, -40.0f});
     ui::centred::Label(card, "Title", "CHOOSE YOUR LOOK", size::kHeading, {0.5f, 0.93f}, {880.0f, 100.0f},
-              {0.0f, 0.0f}, colour::kInk);
-    engine::Image& portrait =
-        ui::centred::Picture(card, "preMatchCharImage", engine::sprites::Circle(), {0.5f, 0.7f}, {520.0f, 520.0f});
+                       {0.0f, 0.0f}, colour::kInk);
+    engine::Image& portrait = ui::centred::Picture(card, "preMatchCharImage", engine::sprites::Circle(),
+                                                   {0.5f, 0.7f}, {520.0f, 520.0f});
     portrait.raycastTarget = false;
     screens.preMatchCharImage = &portrait;
     engine::Button& previous = IconButton(card, "preMatchPreviousCharButton", engine::sprites::Arrow(),
@@ -248,26 +256,26 @@ void BuildStartPanels(UIManager& screens, GameObject& canvas, MatchScreens& buil
     screens.preMatchNextCharButton = &IconButton(card, "preMatchNextCharButton", engine::sprites::Arrow(),
                                                  {0.88f, 0.7f}, {0.0f, 0.0f}, colour::kSecondary, 150.0f);
     ui::centred::Label(card, "BoostersTitle", "PICK A BOOSTER", size::kBody, {0.5f, 0.44f}, {880.0f, 80.0f},
-              {0.0f, 0.0f}, colour::kInk);
+                       {0.0f, 0.0f}, colour::kInk);
     GameObject& boosters = ui::centred::Node(card, "Boosters", {0.5f, 0.3f}, {900.0f, 320.0f});
     screens.preMatchWaterButton = &BoosterButton(boosters, "preMatchWaterButton", icons::Drop(), "RANGE",
                                                  colour::kWater, {-210.0f, 0.0f}, 0);
     screens.preMatchSpeedButton = &BoosterButton(boosters, "preMatchSpeedButton", icons::Bolt(), "SPEED",
                                                  colour::kSpeed, {210.0f, 0.0f}, 1);
     screens.preMatchPlayButton =
-        &ui::centred::MakeButton(card, "preMatchPlayButton", "PLAY", {0.58f, 0.09f}, {600.0f, size::kButtonHeight},
-                        {0.0f, 0.0f}, colour::kPrimary);
+        &ui::centred::MakeButton(card, "preMatchPlayButton", "PLAY", {0.58f, 0.09f},
+                                 {600.0f, size::kButtonHeight}, {0.0f, 0.0f}, colour::kPrimary);
     built.preMatchHome = &HomeButton(card, "preMatchHomeButton", {0.13f, 0.09f}, {0.0f, 0.0f});
     preMatch.SetActive(false);
 
     GameObject& again = ui::Shade(canvas, "afterIntAdPanel");
     screens.afterIntAdPanel = Ref(again);
     GameObject& againCard = ui::centred::Card(again, "Card", {0.5f, 0.5f}, {860.0f, 600.0f});
-    ui::centred::Label(againCard, "Title", "TRY AGAIN!", size::kTitle, {0.5f, 0.72f}, {760.0f, 140.0f}, {0.0f, 0.0f},
-              colour::kInk);
+    ui::centred::Label(againCard, "Title", "TRY AGAIN!", size::kTitle, {0.5f, 0.72f}, {760.0f, 140.0f},
+                       {0.0f, 0.0f}, colour::kInk);
     screens.adterIntContinueButton =
         &ui::centred::MakeButton(againCard, "adterIntContinueButton", "GO!", {0.5f, 0.25f},
-                        {600.0f, size::kButtonHeight}, {0.0f, 0.0f}, colour::kPrimary);
+                                 {600.0f, size::kButtonHeight}, {0.0f, 0.0f}, colour::kPrimary);
     again.SetActive(false);
 }
 
@@ -276,13 +284,13 @@ void BuildPause(UIManager& screens, GameObject& canvas, MatchScreens& built) {
     screens.pausePanel = Ref(pause);
     GameObject& card = ui::centred::Card(pause, "Card", {0.5f, 0.5f}, {860.0f, 960.0f});
     ui::centred::Label(card, "Title", "PAUSED", size::kTitle, {0.5f, 0.85f}, {760.0f, 140.0f}, {0.0f, 0.0f},
-              colour::kInk);
+                       colour::kInk);
     screens.pauseMenuContinueButton =
         &ui::centred::MakeButton(card, "pauseMenuContinueButton", "CONTINUE", {0.5f, 0.6f},
-                        {640.0f, size::kButtonHeight}, {0.0f, 0.0f}, colour::kPrimary);
+                                 {640.0f, size::kButtonHeight}, {0.0f, 0.0f}, colour::kPrimary);
     screens.pauseMenuRestartButton =
         &ui::centred::MakeButton(card, "pauseMenuRestartButton", "RESTART", {0.5f, 0.38f},
-                        {640.0f, size::kButtonHeight}, {0.0f, 0.0f}, colour::kWarning);
+                                 {640.0f, size::kButtonHeight}, {0.0f, 0.0f}, colour::kWarning);
     built.pauseHome = &HomeButton(card, "pauseHomeButton", {0.5f, 0.0f}, {0.0f, 150.0f});
     pause.SetActive(false);
 }
@@ -291,32 +299,34 @@ void BuildSecondChance(UIManager& screens, GameObject& canvas) {
     GameObject& offer = ui::Shade(canvas, "secondChancePanel");
     screens.secondChancePanel = Ref(offer);
     // Child order matters: the restart button is the panel's fourth child.
-    ui::centred::Label(offer, "Title", "SECOND CHANCE?", size::kTitle, {0.5f, 0.78f}, {960.0f, 150.0f}, {0.0f, 0.0f},
-              colour::kGold);
+    ui::centred::Label(offer, "Title", "SECOND CHANCE?", size::kTitle, {0.5f, 0.78f}, {960.0f, 150.0f},
+                       {0.0f, 0.0f}, colour::kGold);
     GameObject& timer = ui::centred::Node(offer, "Timer", {0.5f, 0.56f}, {440.0f, 440.0f});
     auto& ring = timer.AddComponent<engine::Image>();
     ring.sprite = engine::sprites::Ring(0.16f);
     ring.color = engine::Rgb(0xFFFFFF, 0.25f);
     ring.raycastTarget = false;
-    engine::Image& drain = ui::centred::Picture(timer, "secondChanceTimerImage", engine::sprites::Ring(0.16f),
-                                       {0.5f, 0.5f}, {440.0f, 440.0f}, {0.0f, 0.0f}, colour::kPrimary);
+    engine::Image& drain =
+        ui::centred::Picture(timer, "secondChanceTimerImage", engine::sprites::Ring(0.16f), {0.5f, 0.5f},
+                             {440.0f, 440.0f}, {0.0f, 0.0f}, colour::kPrimary);
     drain.type = engine::ImageType::Filled;
     drain.fillMethod = engine::FillMethod::Radial360;
     drain.raycastTarget = false;
     screens.secondChanceTimerImage = &drain;
-    engine::Image& heart = ui::centred::Picture(timer, "Heart", icons::Heart(), {0.5f, 0.5f}, {220.0f, 220.0f},
-                                       {0.0f, 0.0f}, colour::kDanger);
+    engine::Image& heart = ui::centred::Picture(timer, "Heart", icons::Heart(), {0.5f, 0.5f},
+                                                {220.0f, 220.0f}, {0.0f, 0.0f}, colour::kDanger);
     heart.raycastTarget = false;
     heart.gameObject().AddComponent<engine::Animator>().AddState("Beat", engine::motions::Pulse(0.1f, 0.8f));
-    engine::Button& watch = ui::centred::MakeButton(offer, "secondChanceButton", "WATCH VIDEO", {0.5f, 0.32f},
-                                           {760.0f, size::kButtonHeight}, {0.0f, 0.0f}, colour::kPrimary);
+    engine::Button& watch =
+        ui::centred::MakeButton(offer, "secondChanceButton", "WATCH VIDEO", {0.5f, 0.32f},
+                                {760.0f, size::kButtonHeight}, {0.0f, 0.0f}, colour::kPrimary);
     screens.secondChanceButton = &watch;
     screens.secondChanceRestartButton =
-        &ui::centred::MakeButton(offer, "secondChanceRestartButton", "NO, THANKS", {0.5f, 0.2f}, {560.0f, 130.0f},
-                        {0.0f, 0.0f}, engine::Rgb(0x8A90A8));
+        &ui::centred::MakeButton(offer, "secondChanceRestartButton", "NO, THANKS", {0.5f, 0.2f},
+                                 {560.0f, 130.0f}, {0.0f, 0.0f}, engine::Rgb(0x8A90A8));
     screens.secondChanceContinueButton =
         &ui::centred::MakeButton(offer, "secondChanceContinueButton", "CONTINUE", {0.5f, 0.32f},
-                        {760.0f, size::kButtonHeight}, {0.0f, 0.0f}, colour::kPrimary);
+                                 {760.0f, size::kButtonHeight}, {0.0f, 0.0f}, colour::kPrimary);
     screens.secondChanceContinueButton->gameObject().SetActive(false);
     offer.SetActive(false);
 }
@@ -326,7 +336,8 @@ void BuildScore(UIManager& screens, GameObject& canvas, MatchScreens& built) {
     screens.ScorePanel = Ref(score);
     GameObject& card = ui::centred::Card(score, "Card", {0.5f, 0.5f}, {960.0f, 1360.0f}, {0.0f, -60.0f});
 
-    GameObject& cleared = ui::centred::Node(card, "levelClearedPanel", {0.5f, 1.0f}, {900.0f, 180.0f}, {0.0f, -40.0f});
+    GameObject& cleared =
+        ui::centred::Node(card, "levelClearedPanel", {0.5f, 1.0f}, {900.0f, 180.0f}, {0.0f, -40.0f});
     cleared.AddComponent<engine::Panel>();
     auto& ribbon = cleared.AddComponent<engine::Image>();
     ribbon.sprite = engine::sprites::RoundedRect(40.0f);
@@ -336,12 +347,14 @@ void BuildScore(UIManager& screens, GameObject& canvas, MatchScreens& built) {
 
     GameObject& king = ui::centred::Node(card, "KingPanel", {0.5f, 0.72f}, {900.0f, 360.0f});
     king.AddComponent<engine::Panel>();
-    ui::centred::Picture(king, "Crown", icons::Crown(), {0.5f, 0.78f}, {220.0f, 170.0f}, {0.0f, 0.0f}, colour::kGold)
+    ui::centred::Picture(king, "Crown", icons::Crown(), {0.5f, 0.78f}, {220.0f, 170.0f}, {0.0f, 0.0f},
+                         colour::kGold)
         .gameObject()
         .AddComponent<engine::Animator>()
         .AddState("Shine", engine::motions::Pulse(0.06f, 1.2f));
-    screens.CongratsText = &ui::centred::Label(king, "CongratsText", "Well Played!", size::kHeading, {0.5f, 0.42f},
-                                      {880.0f, 110.0f}, {0.0f, 0.0f}, colour::kSecondary);
+    screens.CongratsText =
+        &ui::centred::Label(king, "CongratsText", "Well Played!", size::kHeading, {0.5f, 0.42f},
+                            {880.0f, 110.0f}, {0.0f, 0.0f}, colour::kSecondary);
     // A dark plate, so the white "#1" of the winner's line reads on the light card.
     GameObject& plate = ui::centred::Node(king, "NamePlate", {0.5f, 0.12f}, {640.0f, 96.0f});
     auto& plateImage = plate.AddComponent<engine::Image>();
@@ -355,34 +368,34 @@ void BuildScore(UIManager& screens, GameObject& canvas, MatchScreens& built) {
     GameObject& killedBy = ui::centred::Node(card, "killedByPanel", {0.5f, 0.8f}, {880.0f, 240.0f});
     killedBy.AddComponent<engine::Panel>();
     ui::centred::Label(killedBy, "Caption", "KNOCKED OUT BY", size::kSmall, {0.5f, 0.78f}, {860.0f, 70.0f},
-              {0.0f, 0.0f}, engine::Rgb(0x8A90A8));
+                       {0.0f, 0.0f}, engine::Rgb(0x8A90A8));
     screens.killedByText = &ui::centred::Label(killedBy, "killedByText", "", size::kTitle, {0.5f, 0.32f},
-                                      {860.0f, 130.0f}, {0.0f, 0.0f}, colour::kDanger);
+                                               {860.0f, 130.0f}, {0.0f, 0.0f}, colour::kDanger);
     screens.killedByPanel = Ref(killedBy);
 
     GameObject& stats = ui::centred::Node(card, "Stats", {0.5f, 0.47f}, {880.0f, 260.0f});
     GameObject& rank = ui::centred::Node(stats, "rankPanel", {0.27f, 0.5f}, {400.0f, 250.0f});
     rank.AddComponent<engine::Panel>();
     ui::centred::Label(rank, "Caption", "PLACE", size::kSmall, {0.5f, 0.82f}, {380.0f, 70.0f}, {0.0f, 0.0f},
-              engine::Rgb(0x8A90A8));
-    screens.rankText = &ui::centred::Label(rank, "rankText", "", size::kHuge * 0.55f, {0.5f, 0.35f}, {380.0f, 150.0f},
-                                  {0.0f, 0.0f}, colour::kInk);
+                       engine::Rgb(0x8A90A8));
+    screens.rankText = &ui::centred::Label(rank, "rankText", "", size::kHuge * 0.55f, {0.5f, 0.35f},
+                                           {380.0f, 150.0f}, {0.0f, 0.0f}, colour::kInk);
     screens.rankPanel = Ref(rank);
     GameObject& kills = ui::centred::Node(stats, "Kills", {0.73f, 0.5f}, {400.0f, 250.0f});
-    ui::centred::Label(kills, "Caption", "KNOCK-OUTS", size::kSmall, {0.5f, 0.82f}, {380.0f, 70.0f}, {0.0f, 0.0f},
-              engine::Rgb(0x8A90A8));
-    screens.killCountText = &ui::centred::Label(kills, "killCountText", "0", size::kHuge * 0.55f, {0.5f, 0.35f},
-                                       {380.0f, 150.0f}, {0.0f, 0.0f}, colour::kInk);
+    ui::centred::Label(kills, "Caption", "KNOCK-OUTS", size::kSmall, {0.5f, 0.82f}, {380.0f, 70.0f},
+                       {0.0f, 0.0f}, engine::Rgb(0x8A90A8));
+    screens.killCountText = &ui::centred::Label(kills, "killCountText", "0", size::kHuge * 0.55f,
+                                                {0.5f, 0.35f}, {380.0f, 150.0f}, {0.0f, 0.0f}, colour::kInk);
     auto& row = stats.AddComponent<StatsRow>();
     row.place = Ref(rank);
     row.knockOuts = kills.GetComponent<engine::RectTransform>();
 
     screens.scorePanelNextLevelButton =
         &ui::centred::MakeButton(card, "scorePanelNextLevelButton", "NEXT LEVEL", {0.5f, 0.24f},
-                        {700.0f, size::kButtonHeight}, {0.0f, 0.0f}, colour::kPrimary);
+                                 {700.0f, size::kButtonHeight}, {0.0f, 0.0f}, colour::kPrimary);
     screens.scorePanelRestartGameButton =
         &ui::centred::MakeButton(card, "scorePanelRestartGameButton", "RESTART", {0.5f, 0.24f},
-                        {700.0f, size::kButtonHeight}, {0.0f, 0.0f}, colour::kWarning);
+                                 {700.0f, size::kButtonHeight}, {0.0f, 0.0f}, colour::kWarning);
     built.scoreHome = &HomeButton(card, "scoreHomeButton", {0.5f, 0.0f}, {0.0f, 120.0f});
     score.SetActive(false);
 }
@@ -391,15 +404,16 @@ void BuildRate(UIManager& screens, GameObject& canvas) {
     GameObject& rate = ui::Shade(canvas, "RatePanel");
     screens.RatePanel = Ref(rate);
     GameObject& card = ui::centred::Card(rate, "Card", {0.5f, 0.5f}, {900.0f, 900.0f});
-    ui::centred::Label(card, "Title", "ENJOYING SPRITZEL.IO?", size::kHeading, {0.5f, 0.85f}, {840.0f, 110.0f},
-              {0.0f, 0.0f}, colour::kInk);
+    ui::centred::Label(card, "Title", "ENJOYING SPRITZEL.IO?", size::kHeading, {0.5f, 0.85f},
+                       {840.0f, 110.0f}, {0.0f, 0.0f}, colour::kInk);
     ui::centred::Label(card, "Ask", "Tell us how we are doing!", size::kBody, {0.5f, 0.7f}, {840.0f, 90.0f},
-              {0.0f, 0.0f}, engine::Rgb(0x5A6080));
+                       {0.0f, 0.0f}, engine::Rgb(0x5A6080));
     RateStars& stars = BuildRatingStars(card, {0.5f, 0.5f}, {0.0f, 0.0f});
-    screens.RateButton = &ui::centred::MakeButton(card, "RateButton", "RATE", {0.5f, 0.26f},
-                                         {600.0f, size::kButtonHeight}, {0.0f, 0.0f}, colour::kPrimary);
+    screens.RateButton =
+        &ui::centred::MakeButton(card, "RateButton", "RATE", {0.5f, 0.26f}, {600.0f, size::kButtonHeight},
+                                 {0.0f, 0.0f}, colour::kPrimary);
     screens.RateCloseButton = &ui::centred::MakeButton(card, "RateCloseButton", "LATER", {0.5f, 0.09f},
-                                              {420.0f, 120.0f}, {0.0f, 0.0f}, engine::Rgb(0x8A90A8));
+                                                       {420.0f, 120.0f}, {0.0f, 0.0f}, engine::Rgb(0x8A90A8));
     // The rating goes out before the menu closes; RATE waits for a star.
     stars.submitButton = screens.RateButton;
     screens.RateButton->onClick.AddListener([&stars] { stars.OnSubmit(); });
@@ -419,7 +433,7 @@ void BuildNamePanel(GameObject& root) {
         ui::centred::Label(plate, "Name", "", size::kSmall, {0.5f, 0.5f}, {240.0f, 70.0f}, {34.0f, 0.0f});
     name.alignment = engine::TextAnchor::MiddleLeft;
     engine::Image& flag = ui::centred::Picture(name.gameObject(), "Flag", engine::Sprite(), {0.0f, 0.5f},
-                                      {76.0f, 54.0f}, {-50.0f, 0.0f});
+                                               {76.0f, 54.0f}, {-50.0f, 0.0f});
     flag.raycastTarget = false;
 }
 

@@ -106,20 +106,21 @@ engine::GameObject& Centre(engine::GameObject& object) {
 }
 } // namespace
 
-engine::GameObject& Node(engine::GameObject& parent, std::string name, const glm::vec2& anchor, const glm::vec2& size,
-                         const glm::vec2& offset) {
+engine::GameObject& Node(engine::GameObject& parent, std::string name, const glm::vec2& anchor,
+                         const glm::vec2& size, const glm::vec2& offset) {
     return Centre(ui::Node(parent, std::move(name), anchor, size, offset));
 }
 
-engine::GameObject& Card(engine::GameObject& parent, std::string name, const glm::vec2& anchor, const glm::vec2& size,
-                         const glm::vec2& offset, const engine::Color& colour) {
+engine::GameObject& Card(engine::GameObject& parent, std::string name, const glm::vec2& anchor,
+                         const glm::vec2& size, const glm::vec2& offset, const engine::Color& colour) {
     return Centre(ui::Card(parent, std::move(name), anchor, size, offset, colour));
 }
 
 engine::Text& Label(engine::GameObject& parent, std::string name, std::string text, float fontSize,
                     const glm::vec2& anchor, const glm::vec2& size, const glm::vec2& offset,
                     const engine::Color& colour, engine::TextAnchor alignment) {
-    return Centre(ui::Label(parent, std::move(name), std::move(text), fontSize, anchor, size, offset, colour, alignment));
+    return Centre(ui::Label(parent, std::move(name), std::move(text), fontSize, anchor, size, offset, colour,
+                            alignment));
 }
 
 engine::Image& Picture(engine::GameObject& parent, std::string name, const engine::Sprite& sprite,

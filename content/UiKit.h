@@ -68,16 +68,18 @@ engine::Button& MakeButton(engine::GameObject& parent, std::string name, std::st
 
 // The same shapes placed by their centres: `offset` moves the element's centre from the anchor point.
 namespace centred {
-engine::GameObject& Node(engine::GameObject& parent, std::string name, const glm::vec2& anchor, const glm::vec2& size,
-                         const glm::vec2& offset = glm::vec2(0.0f));
-engine::GameObject& Card(engine::GameObject& parent, std::string name, const glm::vec2& anchor, const glm::vec2& size,
-                         const glm::vec2& offset = glm::vec2(0.0f), const engine::Color& colour = colour::kCard);
+engine::GameObject& Node(engine::GameObject& parent, std::string name, const glm::vec2& anchor,
+                         const glm::vec2& size, const glm::vec2& offset = glm::vec2(0.0f));
+engine::GameObject& Card(engine::GameObject& parent, std::string name, const glm::vec2& anchor,
+                         const glm::vec2& size, const glm::vec2& offset = glm::vec2(0.0f),
+                         const engine::Color& colour = colour::kCard);
 engine::Text& Label(engine::GameObject& parent, std::string name, std::string text, float fontSize,
                     const glm::vec2& anchor, const glm::vec2& size, const glm::vec2& offset = glm::vec2(0.0f),
                     const engine::Color& colour = colour::kPaper,
                     engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter);
 engine::Image& Picture(engine::GameObject& parent, std::string name, const engine::Sprite& sprite,
-                       const glm::vec2& anchor, const glm::vec2& size, const glm::vec2& offset = glm::vec2(0.0f),
+                       const glm::vec2& anchor, const glm::vec2& size,
+                       const glm::vec2& offset = glm::vec2(0.0f),
                        const engine::Color& colour = colour::kPaper);
 engine::Button& MakeButton(engine::GameObject& parent, std::string name, std::string caption,
                            const glm::vec2& anchor, const glm::vec2& size, const glm::vec2& offset,
