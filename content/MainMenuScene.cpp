@@ -37,7 +37,7 @@ class MenuAssets final : public engine::Component {
 public:
     engine::Template droplet{"MenuDroplet", [](GameObject& root) {
                                  root.SetLayer(layers::kWater);
-                                 root.transform().SetLocalScale(glm::vec3(0.4f));
+                                 root.transform().SetLocalScale(glm::vec3(0.28f));
                                  auto& renderer = root.AddComponent<engine::MeshRenderer>();
                                  renderer.mesh = engine::Primitive(engine::PrimitiveType::LowPolySphere);
                                  auto material = engine::Material::Create(Rgb(0x36C5FF));
@@ -142,7 +142,8 @@ CharacterScroller& BuildShowcase(engine::Scene& scene, MenuAssets& assets) {
 
     // The character turns slowly, so its jet draws a spiral of water around the platform.
     GameObject& showcase = scene.CreateObject("MenuCharacter");
-    showcase.transform().SetPosition({0.0f, 3.0f, 0.0f});
+    // The pivot sits at the feet, so the jet, aimed up and out from the pivot, leaves at the gun.
+    showcase.transform().SetPosition({0.0f, 0.0f, 0.0f});
     showcase.transform().SetLocalScale(glm::vec3(3.0f));
     showcase.transform().SetRotation(engine::Euler(0.0f, 150.0f, 0.0f));
     showcase.AddComponent<engine::Animator>().AddState("Turn", engine::motions::Spin(engine::kUp, 25.0f));
@@ -151,7 +152,7 @@ CharacterScroller& BuildShowcase(engine::Scene& scene, MenuAssets& assets) {
     auto& scroller = showcase.AddComponent<CharacterScroller>();
     for (const CharacterModel& character : Characters()) {
         GameObject& model = scene.Instantiate(*character.model, &showcase.transform());
-        model.transform().SetLocalPosition({0.0f, -0.5f, 0.0f});
+        model.transform().SetLocalPosition({0.0f, 0.5f, 0.0f});
         if (auto* animator = model.GetComponent<engine::Animator>()) {
             animator->Play("Idle");
         }
