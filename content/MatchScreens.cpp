@@ -6,12 +6,14 @@
 #include "content/MatchScreens.h"
 
 #include "engine/animation.h"
+#include "engine/prefs.h"
 
 #include "content/BackKey.h"
 #include "content/CharacterArt.h"
 #include "content/Icons.h"
 #include "content/ServicesDemo.h"
 #include "content/UiKit.h"
+#include "match/SavedProgress.h"
 #include "screens/MedalPanels.h"
 #include "screens/UIManager.h"
 #include "services/RateStars.h"
@@ -478,6 +480,12 @@ MatchScreens BuildMatchScreens(engine::Scene& scene) {
 
     for (const CharacterModel& character : Characters()) {
         screens.BotModels.push_back(character.portrait);
+    }
+    // The carousel opens on the look picked last: the match stores the carousel's index as the pick when
+    // it starts, and a fixed first picture would swap the player's character after every match.
+    const int picked = engine::PlayerPrefs::GetInt(keys::kPreMatchPlayerModel, 0);
+    if (picked >= 0 && picked < static_cast<int>(screens.BotModels.size())) {
+        screens.imageIndex = picked;
     }
     auto& back = canvas.AddComponent<BackKey>();
     back.Route(*screens.pausePanel, *screens.pauseMenuContinueButton);

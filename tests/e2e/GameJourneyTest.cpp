@@ -174,6 +174,7 @@ TEST(GameJourney, FromTheFirstRunThroughAWinAndHomeToARestartedSurviveMatch) {
     EXPECT_EQ(menu["ui"]["texts"]["LevelText"], "LEVEL 2");
     EXPECT_EQ(menu["ui"]["texts"]["rankText"], "Bronze I");
     EXPECT_EQ(menu["ui"]["texts"]["playerNameText"], name);
+    EXPECT_EQ(menu["prefs"]["preMatchPlayerModel"], 19) << "a match keeps the look the player had";
 
     json& modes = lines[choosing];
     EXPECT_TRUE(Shown(modes, "modePanel"));
