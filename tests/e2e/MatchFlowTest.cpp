@@ -165,6 +165,13 @@ TEST(MatchFlow, ARewardedClipRevivesThePlayerOnce) {
     EXPECT_FALSE(lost["ui"]["panels"]["secondChancePanel"]) << "no second offer";
     EXPECT_TRUE(lost["ui"]["panels"]["ScorePanel"]);
     EXPECT_TRUE(lost["ui"]["panels"]["killedByPanel"]);
+    // The lose menu names the bot that hit the player last, or the player.
+    std::string killer = "Yourself";
+    if (lost["prefs"].contains("player")) {
+        const int slot = std::stoi(lost["prefs"]["player"].get<std::string>());
+        killer = lost["bots"][static_cast<size_t>(slot)]["components"]["BulletSpawner"]["botName"];
+    }
+    EXPECT_EQ(lost["ui"]["texts"]["killedByText"], killer);
 }
 
 TEST(MatchFlow, ABrokenArenaFileIsNamedInTheLogAndTheMenuOpens) {
