@@ -1,74 +1,38 @@
-// bench/BotSoakBench.cpp: ten minutes of game time of six bots fighting in a small arena with the player
-// parked out of reach: how often they knock each other out, and what a frame of it costs.
+// bench/BotSoakBench.cpp: ten minutes of game time of a full lobby of bots fighting on the level-20 arena
+// (the shipped arena file, the game's own scene builder, water, steering and match controller) with the
+// player parked out of everyone's reach: how often the bots knock each other out, how many of those falls a
+// hit is credited with, and what a frame of it costs.
 //
-// The water drops are not part of this build, so a stand-in pushes instead: several times a second each
-// bot pushes the fighters in a narrow cone ahead of it within its water reach with its water force, and
-// records itself as their last hitter, as the drops would. A lobby that is down to its last bot starts
-// over as a new match (countdown included).
+// The player hovers far outside the arena, so no bot sees it and no water reaches it; it is put back every
+// frame so that it never falls. A match whose lobby is down to its last bot (which then hunts the player
+// and runs off the edge) or that is still undecided after two minutes starts over as a new match, from the
+// pre-match menu through the countdown.
 #include "engine/log.h"
-#include "engine/math.h"
 #include "engine/physics.h"
 #include "engine/prefs.h"
 
-#include "content/Layers.h"
-#include "support/BotFixture.h"
+#include "combat/BulletSpawner.h"
+#include "content/ArenaData.h"
+#include "content/Assets.h"
+#include "match/GameManager.h"
+#include "match/MatchState.h"
+#include "support/MatchFixture.h"
 
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
-#include <vector>
 
 namespace {
 
-constexpr float kShovePeriodSeconds = 0.05f;
-constexpr float kShoveHalfAngleDegrees = 15.0f;
-// Bot water lives 2 s at 5 units per second.
-constexpr float kDropReach = 10.0f;
-constexpr float kCountdownSeconds = 3.0f;
 constexpr float kSoakSeconds = 600.0f;
-constexpr int kBots = 6;
-constexpr float kH = test::BotArena::kStandHeight;
-
-class WaterShove final : public engine::Component {
-protected:
-    void Start() override {
-        mGun = GetComponent<BulletSpawner>();
-        mMatch = MatchStateT<Family0>::FindByTag(scene());
-        InvokeRepeating(
-            "Shove", [this] { Shove(); }, kShovePeriodSeconds, kShovePeriodSeconds);
-    }
-
-private:
-    void Shove() {
-        if (!mGun || mGun->dead || !gameObject().activeInHierarchy()) {
-            return;
-        }
-        const engine::Transform& self = transform();
-        const float reach = std::min(kDropReach, mGun->BulletDestroyDistanceWithBoost) + self.localScale().x;
-        runtime().Get<engine::PhysicsWorld>().OverlapSphere(self.position(), reach,
-                                                            content::Mask(content::layers::kFighters), mHits);
-        for (engine::Collider* hit : mHits) {
-            engine::GameObject& other = hit->gameObject();
-            if (&other == &gameObject() ||
-                engine::Angle(self.forward(), other.transform().position() - self.position()) >
-                    kShoveHalfAngleDegrees) {
-                continue;
-            }
-            const auto* victim = other.GetComponent<BulletSpawner>();
-            engine::PlayerPrefs::SetString(victim ? std::to_string(victim->BotID) : "player",
-                                           std::to_string(mGun->BotID));
-            auto* body = other.GetComponent<engine::Rigidbody>();
-            if (body && mMatch && mMatch->playing) {
-                body->AddForce(self.forward() * mGun->BulletForceBot0);
-            }
-        }
-    }
-
-    BulletSpawner* mGun = nullptr;
-    MatchStateT<Family0>* mMatch = nullptr;
-    std::vector<engine::Collider*> mHits;
-};
+constexpr float kFrameSeconds = 1.0f / 60.0f;
+constexpr float kLongestMatchSeconds = 120.0f;
+constexpr int kLevel = 20;
+const glm::vec3 kParking(300.0f, 10.0f, 300.0f);
 
 struct SoakResult {
     int knockOuts = 0;
@@ -77,52 +41,60 @@ struct SoakResult {
     int matchesWithoutEnd = 0;
 };
 
-void NewMatch(test::BotArena& arena) {
-    arena.ClearBots();
-    for (int i = 0; i < kBots; ++i) {
-        const float angle = 6.2831853f * static_cast<float>(i) / kBots;
-        const glm::vec3 outward(std::sin(angle), 0.0f, std::cos(angle));
-        arena.AddBot(glm::vec3(0.0f, kH, 0.0f) + outward * 8.0f, 0, engine::LookRotation(-outward))
-            .AddComponent<WaterShove>();
+void Park(test::MatchFixture& f) {
+    engine::GameObject& player = f.player();
+    player.transform().SetPosition(kParking);
+    if (auto* body = player.GetComponent<engine::Rigidbody>()) {
+        body->SetVelocity(glm::vec3(0.0f));
     }
-    arena.Match().playing = false;
+}
+
+// Knock-outs of the match so far: slots booked out, and how many of those a bot was credited with.
+void Count(test::MatchFixture& f, SoakResult& result) {
+    const GameManager& match = f.match();
+    result.knockOuts += match.numberOfSpawners - match.remainingBot;
+    for (int slot = 0; slot < match.numberOfSpawners; ++slot) {
+        const auto* gun = f.bot(slot).GetComponent<BulletSpawner>();
+        if (!gun || !gun->dead) {
+            continue;
+        }
+        // A fall is credited when the faller's credit key names another bot of the lobby.
+        const std::string credit = engine::PlayerPrefs::GetString(std::to_string(gun->BotID));
+        int killer = -1;
+        std::from_chars(credit.data(), credit.data() + credit.size(), killer);
+        result.credited += killer >= 0 && killer < match.numberOfSpawners && killer != gun->BotID ? 1 : 0;
+    }
 }
 
 SoakResult Soak(uint64_t seed) {
-    test::BotArena arena(seed);
-    arena.AddFloor(glm::vec3(0.0f), glm::vec2(36.0f, 36.0f));
-    // The player stands on a floor of its own, far off and kinematic: seen by nobody, pushed by nobody.
-    arena.AddFloor(glm::vec3(200.0f, 0.0f, 0.0f), glm::vec2(10.0f, 10.0f));
-    arena.AddPlayer(glm::vec3(200.0f, kH, 0.0f));
-    arena.Body(arena.Player()).SetIsKinematic(true);
-    for (const glm::vec3 point :
-         {glm::vec3(-11.0f, kH, -11.0f), glm::vec3(11.0f, kH, -11.0f), glm::vec3(11.0f, kH, 11.0f),
-          glm::vec3(-11.0f, kH, 11.0f), glm::vec3(0.0f, kH, 0.0f)}) {
-        arena.AddWanderPoint(point);
+    test::MatchFixture f(1, kLevel, seed);
+    content::ArenaLoad load = content::LoadArena(content::AssetsDir() / "arenas", kLevel);
+    if (!load.arena) {
+        for (const std::string& error : load.errors) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+        }
+        std::abort();
     }
+    f.arena() = std::move(*load.arena);
     SoakResult result;
-    const int frames = static_cast<int>(kSoakSeconds / test::BotArena::kFrameSeconds);
-    const int countdownFrames = static_cast<int>(kCountdownSeconds / test::BotArena::kFrameSeconds);
-    // A match still undecided after two minutes (the survive clock's length) starts over too.
-    const int longestMatchFrames = static_cast<int>(120.0f / test::BotArena::kFrameSeconds);
-    int matchFrame = 0;
-    NewMatch(arena);
-    for (int frame = 0; frame < frames; ++frame) {
-        arena.Frames(1);
-        ++matchFrame;
-        if (matchFrame == countdownFrames) {
-            arena.Match().playing = true;
+    float played = 0.0f;
+    while (played < kSoakSeconds) {
+        f.Open();
+        f.StartPlaying();
+        played += 3.1f;
+        float matchSeconds = 0.0f;
+        bool decided = false;
+        while (!decided && matchSeconds < kLongestMatchSeconds && played < kSoakSeconds) {
+            Park(f);
+            f.Frames(1);
+            matchSeconds += kFrameSeconds;
+            played += kFrameSeconds;
+            decided = f.match().remainingBot <= 1 || f.match().gameWinBool;
         }
-        const bool decided = arena.Match().remainingBot <= 1;
-        if (decided || matchFrame >= longestMatchFrames) {
-            ++result.matches;
-            result.matchesWithoutEnd += decided ? 0 : 1;
-            NewMatch(arena);
-            matchFrame = 0;
-        }
+        ++result.matches;
+        result.matchesWithoutEnd += decided ? 0 : 1;
+        Count(f, result);
     }
-    result.knockOuts = arena.Match().knockOuts;
-    result.credited = arena.Match().creditedKnockOuts;
     return result;
 }
 
@@ -141,7 +113,7 @@ void BM_BotSoak(benchmark::State& state) {
         result.knockOuts ? static_cast<double>(result.credited) / result.knockOuts : 0.0;
     state.counters["matches"] = result.matches;
     state.counters["matchesTimedOut"] = result.matchesWithoutEnd;
-    state.counters["msPerFrame"] = 1000.0 * seconds / (kSoakSeconds / test::BotArena::kFrameSeconds);
+    state.counters["msPerFrame"] = 1000.0 * seconds / (kSoakSeconds / kFrameSeconds);
 }
 
 } // namespace
