@@ -28,7 +28,7 @@ void Transform::UpdateWorld() const {
     if (!mWorldDirty) {
         return;
     }
-    if (mParent) {
+    if (mParent && !mParent->IsWorldIdentity()) {
         mWorldPosition = mParent->TransformPoint(mLocalPosition);
         mWorldRotation = glm::normalize(mParent->rotation() * mLocalRotation);
         mWorldScale = mParent->lossyScale() * mLocalScale;
@@ -37,6 +37,8 @@ void Transform::UpdateWorld() const {
         mWorldRotation = mLocalRotation;
         mWorldScale = mLocalScale;
     }
+    mWorldIdentity =
+        mWorldPosition == glm::vec3(0.0f) && mWorldRotation == kIdentity && mWorldScale == glm::vec3(1.0f);
     mWorldDirty = false;
 }
 
@@ -121,13 +123,24 @@ void Transform::LookAt(const glm::vec3& worldPoint, const glm::vec3& worldUp) {
     }
 }
 
+bool Transform::IsWorldIdentity() const {
+    UpdateWorld();
+    return mWorldIdentity;
+}
+
 glm::vec3 Transform::TransformPoint(const glm::vec3& localPoint) const {
     UpdateWorld();
+    if (mWorldIdentity) {
+        return localPoint;
+    }
     return mWorldPosition + mWorldRotation * (mWorldScale * localPoint);
 }
 
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& worldPoint) const {
     UpdateWorld();
+    if (mWorldIdentity) {
+        return worldPoint;
+    }
     const glm::vec3 unrotated = glm::inverse(mWorldRotation) * (worldPoint - mWorldPosition);
     const glm::vec3 safeScale =
         glm::mix(mWorldScale, glm::vec3(1.0f), glm::equal(mWorldScale, glm::vec3(0.0f)));
@@ -366,6 +379,7 @@ Scene::Scene(SceneRuntime& runtime)
     : mRuntime(runtime) {
     mObjects.reserve(1024);
     mComponents.reserve(4096);
+    mComponentPhases.reserve(4096);
     mPendingStart.reserve(1024);
     mDestroyQueue.reserve(256);
     mComponentDestroyQueue.reserve(64);
@@ -441,6 +455,7 @@ GameObject& Scene::Instantiate(const Template& source, Transform* parent) {
 void Scene::Register(Component& component) {
     component.mSceneIndex = mComponents.size();
     mComponents.push_back(&component);
+    mComponentPhases.push_back(component.mPhases);
 }
 
 void Scene::BeginBuild() {
@@ -633,6 +648,7 @@ void Scene::Teardown(GameObject& root) {
                 component->mDestroyed = true;
                 mRuntime.scheduler.CancelAll(component->mSchedule);
                 mComponents[component->mSceneIndex] = nullptr;
+                mComponentPhases[component->mSceneIndex] = 0;
                 component->Kill();
             }
         }
@@ -660,6 +676,7 @@ void Scene::TeardownComponent(Component& component) {
     component.mDestroyed = true;
     mRuntime.scheduler.CancelAll(component.mSchedule);
     mComponents[component.mSceneIndex] = nullptr;
+    mComponentPhases[component.mSceneIndex] = 0;
     component.Kill();
     auto& owned = component.mObject->mComponents;
     auto found =
@@ -702,31 +719,32 @@ inline bool Updates(const Component* component) {
 }
 } // namespace
 
-void Scene::FixedUpdateAll() {
+void Scene::RunPhase(uint8_t phase, void (Component::*callback)()) {
     for (size_t i = 0; i < mComponents.size(); ++i) {
+        if (!(mComponentPhases[i] & phase)) {
+            continue;
+        }
         Component* component = mComponents[i];
         if (Updates(component) && component->mStarted) {
-            component->FixedUpdate();
+            (component->*callback)();
+            // The component may be gone now (destroyed by its own callback); its slot then reads 0 already.
+            if (mComponents[i] == component) {
+                mComponentPhases[i] = component->mPhases;
+            }
         }
     }
+}
+
+void Scene::FixedUpdateAll() {
+    RunPhase(Component::kFixedUpdatePhase, &Component::FixedUpdate);
 }
 
 void Scene::UpdateAll() {
-    for (size_t i = 0; i < mComponents.size(); ++i) {
-        Component* component = mComponents[i];
-        if (Updates(component) && component->mStarted) {
-            component->Update();
-        }
-    }
+    RunPhase(Component::kUpdatePhase, &Component::Update);
 }
 
 void Scene::LateUpdateAll() {
-    for (size_t i = 0; i < mComponents.size(); ++i) {
-        Component* component = mComponents[i];
-        if (Updates(component) && component->mStarted) {
-            component->LateUpdate();
-        }
-    }
+    RunPhase(Component::kLatePhase, &Component::LateUpdate);
 }
 
 void Scene::SendApplicationPause(bool paused) {
@@ -772,13 +790,15 @@ void Scene::CompactLists() {
     }
     mObjects.resize(kept);
     kept = 0;
-    for (Component* component : mComponents) {
-        if (component) {
+    for (size_t i = 0; i < mComponents.size(); ++i) {
+        if (Component* component = mComponents[i]) {
             component->mSceneIndex = kept;
+            mComponentPhases[kept] = mComponentPhases[i];
             mComponents[kept++] = component;
         }
     }
     mComponents.resize(kept);
+    mComponentPhases.resize(kept);
     mListsDirty = false;
 }
 

@@ -106,6 +106,8 @@ private:
         : mObject(&object) {}
     void MarkChanged();
     void UpdateWorld() const;
+    // Pools and folders sit at the origin; their children then skip the parent's transform.
+    bool IsWorldIdentity() const;
 
     GameObject* mObject;
     Transform* mParent = nullptr;
@@ -115,6 +117,7 @@ private:
     glm::vec3 mLocalScale{1.0f};
     uint64_t mVersion = 1;
     mutable bool mWorldDirty = true;
+    mutable bool mWorldIdentity = true;
     mutable glm::vec3 mWorldPosition{0.0f};
     mutable glm::quat mWorldRotation{1.0f, 0.0f, 0.0f, 0.0f};
     mutable glm::vec3 mWorldScale{1.0f};
@@ -165,9 +168,11 @@ protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The empty per-frame callbacks say so, and the scene stops calling them: a pool of a few thousand drops
+    // then costs the frame loops a byte each instead of three virtual calls. An override must not call them.
+    virtual void FixedUpdate() { mPhases &= ~kFixedUpdatePhase; }
+    virtual void Update() { mPhases &= ~kUpdatePhase; }
+    virtual void LateUpdate() { mPhases &= ~kLatePhase; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool paused) { (void)paused; }
@@ -189,6 +194,11 @@ private:
     friend class GameObject;
     friend class Scene;
 
+    static constexpr uint8_t kFixedUpdatePhase = 1;
+    static constexpr uint8_t kUpdatePhase = 2;
+    static constexpr uint8_t kLatePhase = 4;
+    static constexpr uint8_t kAllPhases = kFixedUpdatePhase | kUpdatePhase | kLatePhase;
+
     GameObject* mObject = nullptr;
     ScheduleOwner mSchedule;
     bool mEnabled = true;
@@ -197,6 +207,7 @@ private:
     bool mStarted = false;
     bool mPendingStart = false;
     bool mDestroyed = false;
+    uint8_t mPhases = kAllPhases; // the per-frame callbacks it may override
     size_t mSceneIndex = 0;
 };
 
@@ -404,10 +415,14 @@ private:
     void Teardown(GameObject& object);
     void TeardownComponent(Component& component);
     void CompactLists();
+    void RunPhase(uint8_t phase, void (Component::*callback)());
 
     SceneRuntime& mRuntime;
     std::vector<std::unique_ptr<GameObject>> mObjects; // creation order; null where destroyed
-    std::vector<Component*> mComponents;               // creation order; null where destroyed
+    // Creation order; null where destroyed. The phases run beside it (0 where destroyed), so that the frame
+    // loops skip components without a callback for the phase without touching them.
+    std::vector<Component*> mComponents;
+    std::vector<uint8_t> mComponentPhases;
     std::vector<Ref<Component>> mPendingStart;
     std::vector<Ref<GameObject>> mDestroyQueue;
     std::vector<Ref<Component>> mComponentDestroyQueue;

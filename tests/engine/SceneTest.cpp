@@ -290,6 +290,54 @@ TEST_F(SceneTest, ApplicationPauseReachesActiveComponents) {
     EXPECT_EQ(gCalls, (std::vector<std::string>{"a.Pause", "a.Resume"}));
 }
 
+// Components without per-frame callbacks drop out of the frame loops; the scene must still call the others
+// after slots are freed and compacted, and call components added later.
+TEST_F(SceneTest, FrameLoopsSkipOnlyComponentsWithoutTheCallback) {
+    struct Silent : Component {};
+    struct Ticker : Component {
+        std::string id;
+        void Update() override { gCalls.push_back(id + ".Update"); }
+    };
+    struct Late : Component {
+        void LateUpdate() override { gCalls.push_back("late.LateUpdate"); }
+    };
+    Ref<GameObject> silent;
+    t.Open(0, [&](engine::Scene& scene) {
+        silent = Ref<GameObject>(&scene.CreateObject("silent"));
+        silent->AddComponent<Silent>();
+        silent->AddComponent<Silent>();
+        scene.CreateObject("ticker").AddComponent<Ticker>().id = "first";
+        return true;
+    });
+    t.Frames(2);
+    t.scene().Destroy(*silent);
+    t.Frames(1); // the destroyed slots are compacted away here
+    gCalls.clear();
+    t.scene().CreateObject("second").AddComponent<Ticker>().id = "second";
+    t.scene().CreateObject("late").AddComponent<Late>();
+    t.Frames(2);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"first.Update", "second.Update", "late.LateUpdate",
+                                                "first.Update", "second.Update", "late.LateUpdate"}));
+}
+
+// A parent at the origin is skipped when its children's poses are worked out; once it moves, they follow.
+TEST(TransformTest, ChildOfAParentAtTheOriginFollowsWhenTheParentMoves) {
+    test::TestRuntime t;
+    t.Open(0, [](engine::Scene&) { return true; });
+    GameObject& parent = t.scene().CreateObject("pool");
+    GameObject& child = t.scene().CreateObject("drop", &parent.transform());
+    child.transform().SetPosition({1, 2, 3});
+    EXPECT_EQ(child.transform().localPosition(), glm::vec3(1, 2, 3));
+    parent.transform().SetPosition({10, 0, 0});
+    parent.transform().SetRotation(engine::Euler(0, 90, 0));
+    EXPECT_NEAR(glm::distance(child.transform().position(), glm::vec3(13, 2, -1)), 0.0f, 1e-4f);
+    child.transform().SetPosition({10, 5, 0});
+    EXPECT_NEAR(glm::distance(child.transform().localPosition(), glm::vec3(0, 5, 0)), 0.0f, 1e-4f);
+    parent.transform().SetPosition({0, 0, 0});
+    parent.transform().SetRotation(engine::kIdentity);
+    EXPECT_NEAR(glm::distance(child.transform().position(), glm::vec3(0, 5, 0)), 0.0f, 1e-4f);
+}
+
 TEST(TransformTest, ChildFollowsParentAndKeepsPoseWhenReparented) {
     test::TestRuntime t;
     t.Open(0, [](engine::Scene&) { return true; });
