@@ -59,6 +59,7 @@ std::unique_ptr<WindowSession> WindowSession::Open(Game& game, bool vsync, std::
     if (!ui) {
         return nullptr;
     }
+    ui->SetSnapshots(device.get());
     parts->gl = device.get();
     runtime.Get<engine::RenderSystem>().SetDevice(std::move(device));
     runtime.Get<engine::UiSystem>().SetRenderer(std::move(ui));

@@ -465,6 +465,33 @@ void BuildCharacter(engine::GameObject& root, size_t index) {
     root.AddComponent<CharacterRestPose>();
 }
 
+// How much of the model's height the portrait shows, from the top, and how far it is turned.
+constexpr float kPortraitFramedHeight = 0.68f;
+constexpr float kPortraitYawDegrees = 20.0f;
+// Sharp at the size the carousel shows it on a 1080 × 1920 screen.
+constexpr int kPortraitPixels = 512;
+
+// The model's head and shoulders, turned a little toward its gun hand, in the badge's colour.
+std::shared_ptr<const engine::Snapshot> PortraitPicture(size_t index) {
+    auto picture = std::make_shared<engine::Snapshot>();
+    picture->mesh = MeshOf(index);
+    picture->size = glm::ivec2(kPortraitPixels);
+    picture->look.smoothness = 0.2f;
+    picture->look.rim = 0.3f;
+    const engine::Bounds& bounds = picture->mesh->bounds();
+    const float height = bounds.size().y;
+    // A little room above the head, so that hats stay inside the round badge.
+    const glm::vec3 chest(bounds.center().x, bounds.max.y - height * (kPortraitFramedHeight * 0.5f - 0.05f),
+                          bounds.center().z);
+    const float distance =
+        height * kPortraitFramedHeight * 0.5f / std::tan(glm::radians(picture->fieldOfView * 0.5f));
+    const float yaw = glm::radians(kPortraitYawDegrees);
+    picture->target = chest;
+    picture->eye = chest + distance * glm::vec3(std::sin(yaw), 0.12f, std::cos(yaw));
+    picture->background = engine::Color(glm::vec3(PortraitBackground(CharacterLooks()[index])), 0.0f);
+    return picture;
+}
+
 std::string ModelTag(size_t index) {
     return (index < 10 ? "CharacterModel0" : "CharacterModel") + std::to_string(index);
 }
@@ -490,11 +517,12 @@ const std::vector<CharacterModel>& Characters() {
         const auto& looks = art::CharacterLooks();
         for (size_t i = 0; i < looks.size(); ++i) {
             const art::CharacterLook* look = &looks[i];
-            engine::Sprite portrait(
-                "portrait." + look->name,
-                [look](engine::Painter& painter, const engine::Rect& rect, const engine::Color& tint) {
-                    art::DrawPortrait(painter, rect, tint, *look);
-                });
+            engine::Sprite portrait("portrait." + look->name,
+                                    [look, picture = art::PortraitPicture(i)](engine::Painter& painter,
+                                                                              const engine::Rect& rect,
+                                                                              const engine::Color& tint) {
+                                        art::DrawPortrait(painter, rect, tint, *look, picture);
+                                    });
             all.push_back({&templates[i], look->gender, std::move(portrait), look->displayName});
         }
         return all;

@@ -99,8 +99,12 @@ const std::vector<CharacterLook>& CharacterLooks();
 // the vertices.
 std::shared_ptr<const engine::Mesh> BuildCharacterMesh(const CharacterLook& look);
 
-// The head and shoulders seen from the front in a round badge, fitted in the rectangle's largest square.
+// The character in a round badge, fitted in the rectangle's largest square: its model's picture where the
+// device makes one, else its head and shoulders drawn flat from the front.
 void DrawPortrait(engine::Painter& painter, const engine::Rect& rect, const engine::Color& tint,
-                  const CharacterLook& look);
+                  const CharacterLook& look,
+                  const std::shared_ptr<const engine::Snapshot>& picture = nullptr);
+// The badge's colour behind the character.
+engine::Color PortraitBackground(const CharacterLook& look);
 
 } // namespace content::art

@@ -94,10 +94,14 @@ uint32_t Shade(uint32_t rgb, float amount) {
 }
 
 // The ground is a pale shade of the shirt, or of its trim when the shirt itself is nearly white.
-void Badge(const Pen& pen, const CharacterLook& look) {
+uint32_t BadgeColour(const CharacterLook& look) {
     const engine::Color shirt = Rgb(look.topColor);
     const bool pale = shirt.r + shirt.g + shirt.b > 2.6f;
-    const uint32_t back = Shade(pale ? look.accentColor : look.topColor, 0.62f);
+    return Shade(pale ? look.accentColor : look.topColor, 0.62f);
+}
+
+void Badge(const Pen& pen, const CharacterLook& look) {
+    const uint32_t back = BadgeColour(look);
     pen.painter.FillCircle(pen.At(0.5f, 0.5f), pen.Side(0.49f), pen.Ink(0x1D2342));
     pen.painter.FillCircle(pen.At(0.5f, 0.5f), pen.Side(0.475f), pen.Ink(0xFFFFFF));
     pen.Shape(pen.disc, back);
@@ -474,10 +478,20 @@ void HeadwearOver(const Pen& pen, const CharacterLook& look) {
 
 } // namespace
 
+engine::Color PortraitBackground(const CharacterLook& look) {
+    return Rgb(BadgeColour(look));
+}
+
 void DrawPortrait(engine::Painter& painter, const engine::Rect& rect, const engine::Color& tint,
-                  const CharacterLook& look) {
+                  const CharacterLook& look, const std::shared_ptr<const engine::Snapshot>& picture) {
     const Pen pen(painter, rect, tint);
     Badge(pen, look);
+    const float inside = pen.Side(0.47f);
+    if (picture &&
+        painter.DrawSnapshot(picture, engine::Rect::FromCenter(pen.At(0.5f, 0.5f), glm::vec2(inside * 2.0f)),
+                             inside, tint)) {
+        return;
+    }
     HairBehind(pen, look);
     Shoulders(pen, look);
     Head(pen, look);

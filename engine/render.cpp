@@ -672,6 +672,42 @@ void RenderSystem::Delist(std::vector<T*>& items, T& item) {
     items.pop_back();
 }
 
+void PlanSnapshot(const Snapshot& snapshot, RenderFrame& out) {
+    const glm::ivec2 size = glm::max(snapshot.size, glm::ivec2(1));
+    out.width = size.x;
+    out.height = size.y;
+    out.passes.clear();
+    out.batches.clear();
+    out.instances.clear();
+    const glm::vec3 look = snapshot.target - snapshot.eye;
+    const glm::vec3 up = std::abs(glm::dot(Normalized(look), glm::vec3(0, 1, 0))) > 0.999f
+                             ? glm::vec3(0, 0, 1)
+                             : glm::vec3(0, 1, 0);
+    CameraPass pass;
+    pass.view = glm::lookAtLH(snapshot.eye, snapshot.target, up);
+    const float distance = std::max(glm::length(look), 1e-3f);
+    pass.projection = glm::perspectiveLH_NO(glm::radians(std::clamp(snapshot.fieldOfView, 1.0f, 179.0f)),
+                                            static_cast<float>(size.x) / static_cast<float>(size.y),
+                                            distance * 0.05f, distance * 20.0f);
+    pass.position = snapshot.eye;
+    pass.viewport = {0, 0, size.x, size.y};
+    pass.clearFlags = CameraClearFlags::SolidColor;
+    pass.background = snapshot.background;
+    if (snapshot.mesh && !snapshot.mesh->indices().empty()) {
+        const Material& m = snapshot.look;
+        out.instances.push_back({snapshot.model, m.color, glm::vec4(m.emission, m.smoothness, m.rim, 0.0f)});
+        out.batches.push_back({snapshot.mesh, 0, 1, m.transparent()});
+        pass.batchCount = 1;
+    }
+    out.passes.push_back(pass);
+    LightingSetup& lighting = out.lighting;
+    lighting = LightingSetup{};
+    lighting.settings = snapshot.settings;
+    lighting.direction = Normalized(snapshot.lightDirection);
+    lighting.color = Rgb(0xFFF4E0);
+    lighting.shadows = false;
+}
+
 void RenderSystem::SetDevice(std::unique_ptr<GraphicsDevice> device) {
     mDevice = std::move(device);
 }

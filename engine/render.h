@@ -2,7 +2,7 @@
 // particle effects, and the RenderSystem that turns them into one frame's draw batches.
 //
 // Sections: Colour · Screen · Mesh · MeshBuilder · Material · MeshRenderer · Camera · Light ·
-//           ParticleSystem · Frame plan · RenderSystem.
+//           ParticleSystem · Frame plan · Snapshot · RenderSystem.
 //
 // Units: world units (metres, say), degrees at the interface, colours as RGBA in 0..1 (sRGB, as a
 // designer picks them). Screen points are pixels from the bottom-left corner, y up.
@@ -451,6 +451,45 @@ class GraphicsDevice {
 public:
     virtual ~GraphicsDevice() = default;
     virtual void Render(const RenderFrame& frame, RenderStats& stats) = 0;
+};
+
+// ------------------------------------------------------------------------------------------- Snapshot
+
+// A still picture of one mesh on a clear background, seen from `eye` toward `target`: what a character's
+// portrait is made from. The window's device draws it once into a texture that the UI shows
+// (Painter::DrawSnapshot); headless there is no picture, and sprites draw what they draw without one.
+// Snapshots are shared values, and a device keeps a snapshot's texture for as long as the snapshot lives.
+struct Snapshot {
+    std::shared_ptr<const Mesh> mesh;
+    Material look;
+    glm::mat4 model{1.0f};
+    glm::vec3 eye{0.0f, 0.0f, -3.0f};
+    glm::vec3 target{0.0f};
+    float fieldOfView = 30.0f; // vertical, degrees
+    glm::ivec2 size{256, 256}; // pixels
+    // What is left around the mesh. Alpha 0 leaves it see-through; the colour then blends into the soft
+    // edges, so give the colour the picture will be shown on.
+    Color background{0.0f};
+    // The way the light travels: by default from above and behind the viewer of a mesh that faces +z
+    // (a character seen from the front). The sky's ambient, and no fog.
+    glm::vec3 lightDirection{-0.4f, -0.6f, -0.7f};
+    RenderSettings settings = [] {
+        RenderSettings plain;
+        plain.fog = false;
+        plain.shadows = false;
+        return plain;
+    }();
+};
+
+// The plan a device draws a snapshot from: one pass of `size` pixels cleared to the background, one batch.
+void PlanSnapshot(const Snapshot& snapshot, RenderFrame& out);
+
+// What the UI backend asks for a snapshot's picture: the device's texture name (the UI's drawing library
+// takes it as its texture id), or 0 when there is none (the device cannot draw off-screen).
+class SnapshotSource {
+public:
+    virtual ~SnapshotSource() = default;
+    virtual uint64_t SnapshotTexture(const std::shared_ptr<const Snapshot>& snapshot) = 0;
 };
 
 // --------------------------------------------------------------------------------------- RenderSystem

@@ -99,6 +99,14 @@ public:
     virtual void FillPolygon(std::span<const glm::vec2> points, const Color& color) = 0;
     virtual void StrokePolyline(std::span<const glm::vec2> points, bool closed, float thickness,
                                 const Color& color) = 0;
+    // A snapshot's picture (engine/render.h) stretched over the rectangle, its corners rounded by
+    // `radiusPixels` (half the side makes a disc). False, drawing nothing, where there is no picture: no
+    // device, or one that cannot draw off-screen; the sprite then draws its own stand-in.
+    virtual bool DrawSnapshot(const std::shared_ptr<const Snapshot>& snapshot, const Rect& rect,
+                              float radiusPixels, const Color& tint) {
+        (void)snapshot, (void)rect, (void)radiusPixels, (void)tint;
+        return false;
+    }
 };
 
 using SpriteDraw = std::function<void(Painter& painter, const Rect& rect, const Color& tint)>;

@@ -216,6 +216,20 @@ struct GlDevice::Impl {
     Object shadowMap;
     bool shadowReady = false;
 
+    // Snapshots: one texture each, drawn through a multisampled target of the largest size asked so far.
+    struct Picture {
+        std::weak_ptr<const Snapshot> source;
+        Object texture;
+    };
+    std::unordered_map<const Snapshot*, Picture> pictures;
+    RenderFrame snapshotFrame;
+    glm::ivec2 snapshotTargetSize{0};
+    Object snapshotFramebuffer;
+    Object snapshotColor;
+    Object snapshotDepth;
+    Object pictureFramebuffer;
+    bool picturesUnavailable = false;
+
     bool Init(std::string& error) {
         const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
         const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
@@ -463,22 +477,97 @@ struct GlDevice::Impl {
         glUniform1i(u.shadowMap, 0);
     }
 
-    void Render(const RenderFrame& frame, RenderStats& stats) {
-        EnsureTargets(std::max(frame.width, 1), std::max(frame.height, 1));
-        if (++frames % kPurgeEveryFrames == 0) {
-            PurgeFreedMeshes();
+    bool EnsureSnapshotTarget(const glm::ivec2& size) {
+        if (picturesUnavailable) {
+            return false;
         }
-        UploadInstances(frame.instances);
-        const bool shadows = shadowReady && frame.lighting.shadows && frame.lighting.shadowBatchCount > 0;
-        if (shadows) {
-            RenderShadows(frame, stats);
+        if (snapshotFramebuffer.id() && size.x <= snapshotTargetSize.x && size.y <= snapshotTargetSize.y) {
+            return true;
         }
+        snapshotTargetSize = glm::max(size, snapshotTargetSize);
+        GLint maxSamples = 0;
+        glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+        const int sampleCount = std::min(4, static_cast<int>(maxSamples));
+        snapshotColor = Object::NewRenderbuffer();
+        glBindRenderbuffer(GL_RENDERBUFFER, snapshotColor.id());
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, sampleCount, GL_RGBA8, snapshotTargetSize.x,
+                                         snapshotTargetSize.y);
+        snapshotDepth = Object::NewRenderbuffer();
+        glBindRenderbuffer(GL_RENDERBUFFER, snapshotDepth.id());
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, sampleCount, GL_DEPTH24_STENCIL8,
+                                         snapshotTargetSize.x, snapshotTargetSize.y);
+        snapshotFramebuffer = Object::NewFramebuffer();
+        glBindFramebuffer(GL_FRAMEBUFFER, snapshotFramebuffer.id());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, snapshotColor.id());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  snapshotDepth.id());
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        pictureFramebuffer = Object::NewFramebuffer();
+        glBindFramebuffer(GL_FRAMEBUFFER, resolveFramebuffer.id());
+        if (!complete) {
+            picturesUnavailable = true;
+            snapshotFramebuffer = Object();
+            Log::Write(
+                "renderer: no off-screen target for pictures on this device; portraits are drawn flat");
+        }
+        return complete;
+    }
 
-        glBindFramebuffer(GL_FRAMEBUFFER, msaaFramebuffer.id());
+    // Draws a snapshot into a new texture, then puts back what the UI expects bound (the resolved frame).
+    GLuint DrawSnapshot(const Snapshot& snapshot) {
+        PlanSnapshot(snapshot, snapshotFrame);
+        const glm::ivec2 size(snapshotFrame.width, snapshotFrame.height);
+        if (!EnsureSnapshotTarget(size)) {
+            return 0;
+        }
+        Object texture = Object::NewTexture();
+        glBindTexture(GL_TEXTURE_2D, texture.id());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindTexture(GL_TEXTURE_2D, 0);
+
+        RenderStats ignored;
+        UploadInstances(snapshotFrame.instances);
+        glBindFramebuffer(GL_FRAMEBUFFER, snapshotFramebuffer.id());
+        DrawPasses(snapshotFrame, false, ignored);
+        glBindVertexArray(0);
+        glBindFramebuffer(GL_FRAMEBUFFER, pictureFramebuffer.id());
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.id(), 0);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, snapshotFramebuffer.id());
+        glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+
+        glBindFramebuffer(GL_FRAMEBUFFER, resolveFramebuffer.id());
         glViewport(0, 0, width, height);
-        glDisable(GL_SCISSOR_TEST);
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        const GLuint id = texture.id();
+        Picture& picture = pictures[&snapshot];
+        picture.texture = std::move(texture);
+        return id;
+    }
+
+    GLuint SnapshotTexture(const std::shared_ptr<const Snapshot>& snapshot) {
+        if (!snapshot) {
+            return 0;
+        }
+        if (auto found = pictures.find(snapshot.get());
+            found != pictures.end() && found->second.source.lock() == snapshot) {
+            return found->second.texture.id();
+        }
+        // New, or a new snapshot where a freed one lived.
+        std::erase_if(pictures, [](const auto& entry) { return entry.second.source.expired(); });
+        const GLuint id = DrawSnapshot(*snapshot);
+        if (id) {
+            pictures[snapshot.get()].source = snapshot;
+        }
+        return id;
+    }
+
+    // Each camera's pass into the bound framebuffer.
+    void DrawPasses(const RenderFrame& frame, bool shadows, RenderStats& stats) {
         for (const CameraPass& pass : frame.passes) {
             glViewport(pass.viewport.x, pass.viewport.y, pass.viewport.z, pass.viewport.w);
             glEnable(GL_SCISSOR_TEST);
@@ -489,7 +578,7 @@ struct GlDevice::Impl {
                 DrawSky(pass, frame.lighting, stats);
                 break;
             case CameraClearFlags::SolidColor:
-                glClearColor(pass.background.r, pass.background.g, pass.background.b, 1.0f);
+                glClearColor(pass.background.r, pass.background.g, pass.background.b, pass.background.a);
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
                 break;
             case CameraClearFlags::Depth:
@@ -524,6 +613,25 @@ struct GlDevice::Impl {
             glDepthMask(GL_TRUE);
             glDisable(GL_BLEND);
         }
+    }
+
+    void Render(const RenderFrame& frame, RenderStats& stats) {
+        EnsureTargets(std::max(frame.width, 1), std::max(frame.height, 1));
+        if (++frames % kPurgeEveryFrames == 0) {
+            PurgeFreedMeshes();
+        }
+        UploadInstances(frame.instances);
+        const bool shadows = shadowReady && frame.lighting.shadows && frame.lighting.shadowBatchCount > 0;
+        if (shadows) {
+            RenderShadows(frame, stats);
+        }
+
+        glBindFramebuffer(GL_FRAMEBUFFER, msaaFramebuffer.id());
+        glViewport(0, 0, width, height);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        DrawPasses(frame, shadows, stats);
         glBindVertexArray(0);
 
         glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFramebuffer.id());
@@ -553,6 +661,10 @@ std::unique_ptr<GlDevice> GlDevice::Create(std::string& error) {
 
 void GlDevice::Render(const RenderFrame& frame, RenderStats& stats) {
     mImpl->Render(frame, stats);
+}
+
+uint64_t GlDevice::SnapshotTexture(const std::shared_ptr<const Snapshot>& snapshot) {
+    return mImpl->SnapshotTexture(snapshot);
 }
 
 void GlDevice::Present(int width, int height) {

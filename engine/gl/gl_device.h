@@ -5,6 +5,7 @@
 // backend draws over it; Present() then copies the finished frame to the window's back buffer (swap after
 // it). Screenshots read the resolved frame, so they never depend on what the window system keeps of an
 // on-screen buffer. Each batch is one instanced draw; a shadow pass adds one draw per opaque batch.
+// Snapshots (engine/render.h) are drawn once each into textures of their own.
 #pragma once
 
 #include "engine/render.h"
@@ -16,13 +17,16 @@
 
 namespace engine::gl {
 
-class GlDevice final : public GraphicsDevice {
+class GlDevice final : public GraphicsDevice, public SnapshotSource {
 public:
     // Null, with `error` saying why, when the context lacks what the shaders need.
     static std::unique_ptr<GlDevice> Create(std::string& error);
     ~GlDevice() override;
 
     void Render(const RenderFrame& frame, RenderStats& stats) override;
+    // Draws the snapshot on first use (with the resolved frame bound again after it, so that the UI can
+    // ask for pictures while it draws); 0 where the device has no off-screen target.
+    uint64_t SnapshotTexture(const std::shared_ptr<const Snapshot>& snapshot) override;
     // Copies the finished frame (3D and UI) to the window's back buffer of `width` × `height` pixels.
     void Present(int width, int height);
     // The finished frame as rows of RGB bytes, top row first.

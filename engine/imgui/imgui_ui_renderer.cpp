@@ -250,6 +250,19 @@ public:
         }
         mList->AddPolyline(mPoints.data(), static_cast<int>(mPoints.size()), c, ImDrawFlags_Closed, 1.0f);
     }
+    void SetSnapshots(SnapshotSource* snapshots) { mSnapshots = snapshots; }
+    bool DrawSnapshot(const std::shared_ptr<const Snapshot>& snapshot, const Rect& r, float radius,
+                      const Color& tint) override {
+        const uint64_t texture = mSnapshots ? mSnapshots->SnapshotTexture(snapshot) : 0;
+        if (!texture) {
+            return false;
+        }
+        // GL textures start at the bottom row; ImGui's v runs down.
+        mList->AddImageRounded(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture)),
+                               P({r.min.x, r.max.y}), P({r.max.x, r.min.y}), ImVec2(0.0f, 1.0f),
+                               ImVec2(1.0f, 0.0f), ToImColor(tint), radius, ImDrawFlags_RoundCornersAll);
+        return true;
+    }
     void StrokePolyline(std::span<const glm::vec2> points, bool closed, float thickness,
                         const Color& color) override {
         mPoints.clear();
@@ -282,6 +295,7 @@ private:
     }
 
     ImDrawList* mList = nullptr;
+    SnapshotSource* mSnapshots = nullptr;
     float mHeight = 0.0f;
     float mScale = 1.0f;
     std::vector<size_t> mCorners;
@@ -751,6 +765,10 @@ std::unique_ptr<ImGuiUiRenderer> ImGuiUiRenderer::Create(void* sdlWindow, void* 
         return nullptr;
     }
     return std::unique_ptr<ImGuiUiRenderer>(new ImGuiUiRenderer(std::move(impl)));
+}
+
+void ImGuiUiRenderer::SetSnapshots(SnapshotSource* snapshots) {
+    mImpl->painter.SetSnapshots(snapshots);
 }
 
 int ImGuiUiRenderer::Render(const UiFrame& frame) {

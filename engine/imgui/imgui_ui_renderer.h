@@ -31,6 +31,8 @@ public:
     ~ImGuiUiRenderer() override;
 
     int Render(const UiFrame& frame) override;
+    // Where sprites get snapshot pictures from (the window's graphics device); none by default.
+    void SetSnapshots(SnapshotSource* snapshots);
 
 private:
     struct Impl;

@@ -333,6 +333,61 @@ TEST(CharacterArtPictures, TheImageTintColoursEveryShape) {
     }
 }
 
+// Where the device makes pictures, a portrait is its model's head and shoulders inside the badge.
+TEST_F(CharacterModelTest, PortraitsPictureTheirModelsHeadAndShouldersInsideTheBadge) {
+    struct PicturePainter final : engine::Painter {
+        std::vector<std::pair<std::shared_ptr<const engine::Snapshot>, Rect>> pictures;
+        int shapes = 0;
+        float scale() const override { return 1.0f; }
+        void FillRect(const Rect&, const Color&) override { ++shapes; }
+        void FillRectGradient(const Rect&, const Color&, const Color&) override { ++shapes; }
+        void FillRoundedRect(const Rect&, float, const Color&) override { ++shapes; }
+        void FillCircle(const glm::vec2&, float, const Color&) override { ++shapes; }
+        void StrokeCircle(const glm::vec2&, float, float, const Color&) override { ++shapes; }
+        void FillPolygon(std::span<const glm::vec2>, const Color&) override { ++shapes; }
+        void StrokePolyline(std::span<const glm::vec2>, bool, float, const Color&) override { ++shapes; }
+        bool DrawSnapshot(const std::shared_ptr<const engine::Snapshot>& snapshot, const Rect& rect, float,
+                          const Color&) override {
+            pictures.emplace_back(snapshot, rect);
+            return true;
+        }
+    };
+    const Rect rect{{10, 20}, {310, 320}};
+    std::set<const engine::Mesh*> meshes;
+    for (const content::CharacterModel& character : content::Characters()) {
+        SCOPED_TRACE(character.displayName);
+        PicturePainter painter;
+        character.portrait.Draw(painter, rect, Color(1.0f));
+        ASSERT_EQ(painter.pictures.size(), 1u);
+        const auto& [snapshot, inside] = painter.pictures.front();
+        EXPECT_LE(painter.shapes, 6) << "the badge only; no drawn face under the picture";
+        EXPECT_GE(inside.min.x, rect.min.x);
+        EXPECT_LE(inside.max.x, rect.max.x);
+        EXPECT_GT(inside.width(), rect.width() * 0.8f);
+
+        engine::GameObject& model = Hang(character);
+        const auto* body = model.GetComponentInChildren<engine::MeshRenderer>();
+        ASSERT_NE(body, nullptr);
+        EXPECT_EQ(snapshot->mesh, body->mesh) << "the picture is of the model itself";
+        meshes.insert(snapshot->mesh.get());
+
+        engine::RenderFrame frame;
+        engine::PlanSnapshot(*snapshot, frame);
+        const glm::mat4 viewProjection = frame.passes[0].projection * frame.passes[0].view;
+        const auto heightOnPicture = [&](float y) {
+            const engine::Bounds& b = snapshot->mesh->bounds();
+            const glm::vec4 clip = viewProjection * glm::vec4(b.center().x, y, b.center().z, 1.0f);
+            return clip.y / clip.w;
+        };
+        const engine::Bounds& bounds = snapshot->mesh->bounds();
+        EXPECT_LT(heightOnPicture(bounds.max.y), 1.0f) << "the top of the head is in the picture";
+        EXPECT_GT(heightOnPicture(bounds.max.y), 0.6f) << "and near its top";
+        EXPECT_LT(heightOnPicture(bounds.min.y), -1.0f) << "the feet are not";
+        EXPECT_EQ(snapshot->background.a, 0.0f);
+    }
+    EXPECT_EQ(meshes.size(), content::Characters().size());
+}
+
 TEST(CharacterArtPictures, OneFlagPerCountryInCountryCodeOrder) {
     using Code = Name_Gender_Flag_Enums::CountryCode;
     const auto& flags = content::FlagSprites();

@@ -196,6 +196,50 @@ TEST_F(FramePlan, TheDemoSceneWithAThousandDropsStaysFarUnderFortyDrawCalls) {
     RecordProperty("drawCalls3D", draws);
 }
 
+TEST(Snapshot, PlansOnePassAimedAtItsTargetOnItsOwnBackground) {
+    engine::Snapshot shot;
+    shot.mesh = engine::Primitive(PrimitiveType::Cube);
+    shot.look.color = engine::Rgb(0xFF8800);
+    shot.model = engine::Place({0.0f, 1.0f, 0.0f});
+    shot.eye = {1.0f, 2.0f, -4.0f};
+    shot.target = {0.0f, 1.0f, 0.0f};
+    shot.size = {128, 64};
+    shot.background = engine::Color(0.2f, 0.4f, 0.6f, 0.0f);
+    engine::RenderFrame frame;
+    frame.instances.resize(5); // what a reused frame may hold
+    engine::PlanSnapshot(shot, frame);
+    EXPECT_EQ(frame.width, 128);
+    EXPECT_EQ(frame.height, 64);
+    ASSERT_EQ(frame.passes.size(), 1u);
+    const engine::CameraPass& pass = frame.passes[0];
+    EXPECT_EQ(pass.viewport, glm::ivec4(0, 0, 128, 64));
+    EXPECT_EQ(pass.clearFlags, engine::CameraClearFlags::SolidColor);
+    EXPECT_EQ(pass.background, shot.background);
+    ASSERT_EQ(pass.batchCount, 1u);
+    ASSERT_EQ(frame.instances.size(), 1u);
+    EXPECT_EQ(frame.batches[0].mesh, shot.mesh);
+    EXPECT_EQ(frame.instances[0].model, shot.model);
+    EXPECT_EQ(frame.instances[0].color, shot.look.color);
+    EXPECT_FALSE(frame.lighting.shadows);
+    EXPECT_FALSE(frame.lighting.settings.fog);
+    // The target lands in the middle of the picture; the cube's far side is hidden behind its near one.
+    const glm::vec4 middle = pass.projection * pass.view * glm::vec4(shot.target, 1.0f);
+    EXPECT_NEAR(middle.x / middle.w, 0.0f, 1e-5f);
+    EXPECT_NEAR(middle.y / middle.w, 0.0f, 1e-5f);
+    EXPECT_GT(middle.w, 0.0f) << "in front of the eye";
+
+    // Straight down, and with nothing to show: still a picture, of the background alone.
+    shot.eye = {0.0f, 5.0f, 0.0f};
+    shot.mesh = nullptr;
+    engine::PlanSnapshot(shot, frame);
+    ASSERT_EQ(frame.passes.size(), 1u);
+    EXPECT_EQ(frame.passes[0].batchCount, 0u);
+    EXPECT_TRUE(frame.instances.empty());
+    const glm::vec4 below = frame.passes[0].projection * frame.passes[0].view * glm::vec4(shot.target, 1.0f);
+    EXPECT_NEAR(below.x / below.w, 0.0f, 1e-5f);
+    EXPECT_TRUE(std::isfinite(below.y / below.w));
+}
+
 TEST(ParticleSystem, BurstsLoopsAndStops) {
     test::TestRuntime test;
     engine::ParticleSystem* effect = nullptr;
