@@ -4,63 +4,16 @@
 
 #include "combat/ObjectPool.h"
 #include "support/ArenaFixture.h"
+#include "support/CountingAllocator.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <vector>
-
-// Bullet's allocation hooks (LinearMath/btAlignedAllocator.h), declared here so that the count covers
-// Bullet's own allocations as well as every operator new.
-typedef void*(btAllocFunc)(size_t size);
-typedef void(btFreeFunc)(void* memblock);
-void btAlignedAllocSetCustom(btAllocFunc* allocFunc, btFreeFunc* freeFunc);
-
-namespace {
-bool gCounting = false;
-long gAllocations = 0;
-
-void* Allocate(size_t size) {
-    if (gCounting) {
-        ++gAllocations;
-    }
-    if (void* memory = std::malloc(size ? size : 1)) {
-        return memory;
-    }
-    throw std::bad_alloc();
-}
-void* BulletAllocate(size_t size) {
-    return Allocate(size);
-}
-void BulletFree(void* memory) {
-    std::free(memory);
-}
-} // namespace
-
-void* operator new(size_t size) {
-    return Allocate(size);
-}
-void* operator new[](size_t size) {
-    return Allocate(size);
-}
-void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete[](void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete(void* memory, size_t) noexcept {
-    std::free(memory);
-}
-void operator delete[](void* memory, size_t) noexcept {
-    std::free(memory);
-}
 
 namespace {
 
 TEST(WaterAllocation, ASteadyStreamOfHitsAndReturnsAllocatesNothing) {
-    btAlignedAllocSetCustom(BulletAllocate, BulletFree);
+    test::allocations::CountBullet();
     // The player and bot 0 spraying at each other, so that drops hit and credit every frame, and bot 1
     // spraying into the open, so that its drops leave the range or run out of life. In the countdown, so
     // that nobody is pushed out of the streams, and without drift, so that the streams are steady.
@@ -93,11 +46,9 @@ TEST(WaterAllocation, ASteadyStreamOfHitsAndReturnsAllocatesNothing) {
     arena.RunFor(4.0f); // keys, lists and queues grow to their size
     engine::PlayerPrefs::SetString("0", "333");
     engine::PlayerPrefs::SetString("player", "333");
-    gAllocations = 0;
-    gCounting = true;
+    test::allocations::Start();
     arena.RunFor(3.0f);
-    gCounting = false;
-    EXPECT_EQ(gAllocations, 0);
+    EXPECT_EQ(test::allocations::Stop(), 0);
     EXPECT_EQ(engine::PlayerPrefs::GetString("0"), "player") << "the player's stream hits bot 0";
     EXPECT_EQ(engine::PlayerPrefs::GetString("player"), "0") << "bot 0's stream hits the player";
     EXPECT_GT(arena.LiveDrops(arena.botDrop(1)), 100) << "bot 1's stream flies free";

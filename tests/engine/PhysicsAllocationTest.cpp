@@ -3,60 +3,13 @@
 #include "engine/math.h"
 #include "engine/physics.h"
 
+#include "support/CountingAllocator.h"
 #include "support/TestRuntime.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
-
-// Bullet's allocation hooks (LinearMath/btAlignedAllocator.h), declared here so that the count covers
-// Bullet's own allocations as well as every operator new.
-typedef void*(btAllocFunc)(size_t size);
-typedef void(btFreeFunc)(void* memblock);
-void btAlignedAllocSetCustom(btAllocFunc* allocFunc, btFreeFunc* freeFunc);
-
-namespace {
-bool gCounting = false;
-long gAllocations = 0;
-
-void* Allocate(size_t size) {
-    if (gCounting) {
-        ++gAllocations;
-    }
-    if (void* memory = std::malloc(size ? size : 1)) {
-        return memory;
-    }
-    throw std::bad_alloc();
-}
-void* BulletAllocate(size_t size) {
-    return Allocate(size);
-}
-void BulletFree(void* memory) {
-    std::free(memory);
-}
-} // namespace
-
-void* operator new(size_t size) {
-    return Allocate(size);
-}
-void* operator new[](size_t size) {
-    return Allocate(size);
-}
-void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete[](void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete(void* memory, size_t) noexcept {
-    std::free(memory);
-}
-void operator delete[](void* memory, size_t) noexcept {
-    std::free(memory);
-}
 
 namespace {
 
@@ -98,7 +51,7 @@ public:
 };
 
 TEST(PhysicsAllocation, SteadyStepsAndPoolChurnAllocateNothing) {
-    btAlignedAllocSetCustom(BulletAllocate, BulletFree);
+    test::allocations::CountBullet();
     test::TestRuntime t;
     t.Open(0, [](engine::Scene&) { return true; });
     t.runtime.Get<PhysicsWorld>().IgnoreLayerCollision(kWaterLayer, kWaterLayer);
@@ -170,13 +123,11 @@ TEST(PhysicsAllocation, SteadyStepsAndPoolChurnAllocateNothing) {
     }
     const int hitsBefore = hits;
     const int staysBefore = stays;
-    gAllocations = 0;
-    gCounting = true;
+    test::allocations::Start();
     for (int i = 200; i < 400; ++i) {
         frame(i);
     }
-    gCounting = false;
-    EXPECT_EQ(gAllocations, 0);
+    EXPECT_EQ(test::allocations::Stop(), 0);
     EXPECT_GT(hits - hitsBefore, 1000) << "the water must really hit the fighters";
     EXPECT_GT(stays - staysBefore, 1000) << "and the fighters stand on the floor";
     EXPECT_EQ(t.runtime.Get<PhysicsWorld>().stats().bulletObjects, 11) << "drops never become Bullet bodies";
