@@ -5,12 +5,30 @@
 #include <cstdlib>
 #include <new>
 
+// Bullet's allocation hooks (LinearMath/btAlignedAllocator.h), declared here so that every benchmark
+// builds without Bullet's headers; the game links Bullet into each of them.
+typedef void*(btAllocFunc)(size_t size);
+typedef void(btFreeFunc)(void* memblock);
+void btAlignedAllocSetCustom(btAllocFunc* allocFunc, btFreeFunc* freeFunc);
+
 namespace {
 std::atomic<uint64_t> gAllocations{0};
+
+void* BulletAllocate(size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size);
 }
+void BulletFree(void* memory) {
+    std::free(memory);
+}
+} // namespace
 
 uint64_t bench::AllocationCount() {
     return gAllocations.load(std::memory_order_relaxed);
+}
+
+void bench::CountBulletAllocations() {
+    btAlignedAllocSetCustom(BulletAllocate, BulletFree);
 }
 
 void* operator new(std::size_t size) {

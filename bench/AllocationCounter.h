@@ -1,4 +1,5 @@
-// bench/AllocationCounter.h: counts heap allocations made by the process (global operator new).
+// bench/AllocationCounter.h: counts heap allocations made by the process (global operator new, and
+// Bullet's own allocator once CountBulletAllocations has routed it here).
 #pragma once
 
 #include <cstdint>
@@ -6,4 +7,6 @@
 namespace bench {
 // Allocations since the process started.
 uint64_t AllocationCount();
+// Counts Bullet's allocations too from now on; call before any Bullet world is made.
+void CountBulletAllocations();
 } // namespace bench

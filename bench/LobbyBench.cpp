@@ -31,7 +31,6 @@
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
-#include <LinearMath/btAlignedAllocator.h>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -59,18 +58,6 @@ constexpr float kDropSpeed = 5.0f;
 // A nine-bot arena's size and spawn ring, as the arena files have them (level 150).
 constexpr float kFloorRadius = 28.0f;
 constexpr float kRingRadius = 19.3f;
-
-uint64_t gBulletAllocations = 0;
-void* CountingBulletAlloc(size_t size) {
-    ++gBulletAllocations;
-    return std::malloc(size);
-}
-void BulletFree(void* memory) {
-    std::free(memory);
-}
-uint64_t AllAllocations() {
-    return bench::AllocationCount() + gBulletAllocations;
-}
 
 // ------------------------------------------------------------------------------------------- The game
 
@@ -379,13 +366,13 @@ void BM_GameFrame(benchmark::State& state) {
     WarmUp(game);
     uint64_t frames = 0;
     double inFlight = 0.0;
-    const uint64_t before = AllAllocations();
+    const uint64_t before = bench::AllocationCount();
     for (auto _ : state) {
         game.Frame();
         ++frames;
         inFlight += game.liveDrops();
     }
-    const uint64_t allocations = AllAllocations() - before; // before the counters allocate
+    const uint64_t allocations = bench::AllocationCount() - before; // before the counters allocate
     gFigures.allocationsPerFrame = static_cast<double>(allocations) / static_cast<double>(frames);
     gFigures.liveDrops = static_cast<int>(inFlight / static_cast<double>(frames) + 0.5);
     state.counters["drops_in_flight"] = gFigures.liveDrops;
@@ -399,12 +386,12 @@ void BM_RawBulletStep(benchmark::State& state) {
     RawBulletLobby raw(game, game.MeanInFlight(kSampleSeconds));
     StepMany(raw, 100);
     uint64_t steps = 0;
-    const uint64_t before = AllAllocations();
+    const uint64_t before = bench::AllocationCount();
     for (auto _ : state) {
         raw.Step();
         ++steps;
     }
-    const uint64_t allocations = AllAllocations() - before;
+    const uint64_t allocations = bench::AllocationCount() - before;
     gFigures.bulletAllocationsPerStep = static_cast<double>(allocations) / static_cast<double>(steps);
     gFigures.bulletDrops = raw.drops();
     state.counters["drops"] = raw.drops();
@@ -446,7 +433,7 @@ void LongRun(int minutes) {
         int least = 1 << 30;
         int most = 0;
         double sum = 0.0;
-        const uint64_t allocationsBefore = AllAllocations();
+        const uint64_t allocationsBefore = bench::AllocationCount();
         const auto start = std::chrono::steady_clock::now();
         for (int second = 0; second < 60; ++second) {
             StepMany(game, framesPerSecond);
@@ -456,7 +443,7 @@ void LongRun(int minutes) {
             sum += live;
         }
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const uint64_t allocations = AllAllocations() - allocationsBefore;
+        const uint64_t allocations = bench::AllocationCount() - allocationsBefore;
         std::printf("%6d  %10d  %10d  %10.0f  %12d  %12llu  %12.1f  %10d\n", minute, least, most, sum / 60.0,
                     game.pooledDrops(), static_cast<unsigned long long>(allocations), 60.0 / wall,
                     game.knockOuts());
@@ -524,7 +511,7 @@ int RunForCallgrind(const char* side) {
 
 int main(int argc, char** argv) {
     engine::Log::SetEchoToStderr(false);
-    btAlignedAllocSetCustom(CountingBulletAlloc, BulletFree);
+    bench::CountBulletAllocations();
     int minutes = 10;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--callgrind=", 12) == 0) {

@@ -20,7 +20,6 @@
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
-#include <LinearMath/btAlignedAllocator.h>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -43,19 +42,6 @@ constexpr float kDropMass = 0.05f;
 constexpr float kArenaHalf = 20.0f;
 constexpr int kWaterLayer = 4;
 constexpr int kWarmUpSteps = 100;
-
-uint64_t gBulletAllocations = 0;
-void* CountingBulletAlloc(size_t size) {
-    ++gBulletAllocations;
-    return std::malloc(size);
-}
-void BulletFree(void* memory) {
-    std::free(memory);
-}
-
-uint64_t AllAllocations() {
-    return bench::AllocationCount() + gBulletAllocations;
-}
 
 // The same flight for every variant: a seeded generator per scene, drops thrown from near the centre
 // in every direction, thrown again once they leave the arena or fall below it.
@@ -326,12 +312,12 @@ void Measure(benchmark::State& state, int drops) {
     Lobby lobby(drops);
     WarmUp(lobby);
     uint64_t steps = 0;
-    const uint64_t allocationsBefore = AllAllocations();
+    const uint64_t allocationsBefore = bench::AllocationCount();
     for (auto _ : state) {
         lobby.Step();
         ++steps;
     }
-    const uint64_t allocations = AllAllocations() - allocationsBefore; // before the counters allocate
+    const uint64_t allocations = bench::AllocationCount() - allocationsBefore; // before the counters allocate
     state.counters["drops"] = drops;
     state.counters["allocs_per_step"] = static_cast<double>(allocations) / static_cast<double>(steps);
 }
@@ -423,7 +409,7 @@ int RunForCallgrind(const char* spec) {
 
 int main(int argc, char** argv) {
     engine::Log::SetEchoToStderr(false);
-    btAlignedAllocSetCustom(CountingBulletAlloc, BulletFree);
+    bench::CountBulletAllocations();
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--steps=", 8) == 0) {
             return RunForCallgrind(argv[i] + 8);
