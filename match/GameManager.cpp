@@ -793,17 +793,7 @@ void GameManagerT<Family>::PauseGameForKillAnimation() {
         PlayerParticles->Play();
     }
     this->playing = false;
-    for (const auto& bot : this->bots) {
-        if (!bot) {
-            continue;
-        }
-        if (engine::GameObject* model = BotModel(*bot)) {
-            if (auto* animator = model->GetComponent<engine::Animator>()) {
-                animator->speed = 0.0f;
-            }
-        }
-        SetVelocity(bot.Get(), glm::vec3(0.0f));
-    }
+    HoldBots(0.0f);
 }
 
 template <class Family>
@@ -842,17 +832,7 @@ engine::Routine GameManagerT<Family>::KillAnimation() {
     if (!gameWinBool) {
         this->playing = true;
         ContinueGame();
-        for (const auto& bot : this->bots) {
-            if (!bot) {
-                continue;
-            }
-            if (engine::GameObject* model = BotModel(*bot)) {
-                if (auto* animator = model->GetComponent<engine::Animator>()) {
-                    animator->speed = 1.0f;
-                }
-            }
-            SetVelocity(bot.Get(), glm::vec3(0.0f));
-        }
+        HoldBots(1.0f);
     }
 }
 
@@ -948,6 +928,21 @@ void GameManagerT<Family>::EndMadnessForRevival() {
 }
 
 // -------------------------------------------------------------------------------------------- the roster
+
+template <class Family>
+void GameManagerT<Family>::HoldBots(float animationSpeed) {
+    for (const auto& bot : this->bots) {
+        if (!bot) {
+            continue;
+        }
+        if (engine::GameObject* model = BotModel(*bot)) {
+            if (auto* animator = model->GetComponent<engine::Animator>()) {
+                animator->speed = animationSpeed;
+            }
+        }
+        SetVelocity(bot.Get(), glm::vec3(0.0f));
+    }
+}
 
 template <class Family>
 engine::GameObject* GameManagerT<Family>::BotModel(engine::GameObject& bot) const {
@@ -1086,17 +1081,7 @@ void GameManagerT<Family>::gameOver() {
     }
     this->playing = false;
     PlayerPrefs::SetInt(keys::kPlaying, 0);
-    for (const auto& bot : this->bots) {
-        if (!bot) {
-            continue;
-        }
-        if (engine::GameObject* model = BotModel(*bot)) {
-            if (auto* animator = model->GetComponent<engine::Animator>()) {
-                animator->speed = 0.0f;
-            }
-        }
-        SetVelocity(bot.Get(), glm::vec3(0.0f));
-    }
+    HoldBots(0.0f);
     if (secondChanceBool && secondChanceTimerBool) {
         StartCoroutine(GameOverTimer());
     } else {

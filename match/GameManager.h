@@ -167,6 +167,8 @@ private:
     void CreateSpawner(int index);
     void SetFieldOfView(engine::GameObject& bot);
     engine::GameObject* BotModel(engine::GameObject& bot) const;
+    // Stops every bot where it is, its model's animation at `animationSpeed` (0 frozen, 1 running).
+    void HoldBots(float animationSpeed);
 
     // End of match.
     void gameOver();
