@@ -329,6 +329,27 @@ engine::Text& AddText(engine::GameObject& parent, std::string name, std::string 
     return label;
 }
 
+// A snapshot of a lit golden ring, shown in the medal; a grey star where the device makes no pictures.
+engine::Sprite RingPicture() {
+    auto ring = std::make_shared<engine::Snapshot>();
+    ring->mesh = engine::Primitive(engine::PrimitiveType::Torus);
+    ring->look.color = Rgb(0xFFA21F);
+    ring->look.smoothness = 0.6f;
+    // Stood up to face the viewer, tipped back a little so that its depth shows.
+    ring->model = engine::Place(glm::vec3(0.0f), engine::Euler(-70.0f, 0.0f, 0.0f), glm::vec3(1.6f));
+    ring->eye = {0.0f, 0.0f, 3.6f};
+    ring->size = {128, 128};
+    ring->background = Color(glm::vec3(Rgb(0xD9DEE8)), 0.0f);
+    return engine::Sprite(
+        "demo.ringPicture", [ring, star = engine::sprites::Star(5, 0.5f)](
+                                engine::Painter& painter, const engine::Rect& rect, const Color& tint) {
+            if (!painter.DrawSnapshot(ring, rect, rect.width() * 0.5f, tint)) {
+                star.Draw(painter, engine::Rect::FromCenter(rect.center(), rect.size() * 0.73f),
+                          tint * Rgb(0x8D96A8));
+            }
+        });
+}
+
 engine::Image& AddImage(engine::GameObject& parent, std::string name, const engine::Sprite& sprite,
                         const Color& color, const glm::vec2& anchor, const glm::vec2& box,
                         const glm::vec2& offset) {
@@ -386,8 +407,8 @@ void BuildUi(engine::Scene& scene, engine::Animator& fighterAnimator) {
     auto& medalEdge = medal.gameObject().AddComponent<engine::Outline>();
     medalEdge.effectDistance = {7.0f, 7.0f};
     medalEdge.effectColor = Rgb(0x8D96A8);
-    AddImage(medal.gameObject(), "MedalStar", engine::sprites::Star(5, 0.5f), Rgb(0x8D96A8), {0.5f, 0.5f},
-             {76.0f, 76.0f}, {0.0f, 0.0f});
+    AddImage(medal.gameObject(), "MedalPicture", RingPicture(), Color(1.0f), {0.5f, 0.5f}, {104.0f, 104.0f},
+             {0.0f, 0.0f});
 
     engine::Text& title = AddText(panel, "TitleText", "Spritzel<color=#4DD2FF>.io</color>", 104.0f,
                                   {0.5f, 1.0f}, {700.0f, 130.0f}, {0.0f, -95.0f});

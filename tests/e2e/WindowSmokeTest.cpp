@@ -80,6 +80,21 @@ TEST(WindowSmoke, TheDemoScreenshotShowsTheSceneAndItsUi) {
         }
     }
     EXPECT_TRUE(arrow);
+    // The medal holds a snapshot: a lit orange ring the device drew into a texture (the stand-in it would
+    // draw without one is a grey star).
+    std::set<int> ringShades;
+    int ringPixels = 0;
+    for (int y = 28; y < 84; ++y) {
+        for (int x = 445; x < 500; ++x) {
+            const glm::ivec3 c = picture.At(x, y);
+            if (c.r > 180 && c.g > 70 && c.g < 200 && c.b < 100) {
+                ++ringPixels;
+                ringShades.insert(c.r << 16 | c.g << 8 | c.b);
+            }
+        }
+    }
+    EXPECT_GT(ringPixels, 150) << "the medal's ring picture";
+    EXPECT_GT(ringShades.size(), 20u) << "lit and shaded, not a flat fill";
     const glm::ivec3 floor = picture.At(picture.width / 2, picture.height * 2 / 3);
     EXPECT_GT(floor.g, floor.r);
     EXPECT_GT(floor.g, 150);
