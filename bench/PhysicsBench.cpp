@@ -379,10 +379,10 @@ private:
 };
 
 // --steps=VARIANT:DROPS runs 500 steps of one variant after the warm-up, for callgrind.
-int RunForCallgrind(const char* spec) {
+int RunForCallgrind(const char* run) {
     char variant[32] = {};
     int drops = 0;
-    if (std::sscanf(spec, "%31[a-z]:%d", variant, &drops) != 2) {
+    if (std::sscanf(run, "%31[a-z]:%d", variant, &drops) != 2) {
         std::fprintf(stderr, "--steps=water|fighters|facility:DROPS\n");
         return 2;
     }
