@@ -24,6 +24,7 @@
 #include "engine/physics.h"
 
 #include "AllocationCounter.h"
+#include "RawBulletScene.h"
 #include "combat/BotBullet.h"
 #include "combat/Bullet.h"
 #include "support/ArenaFixture.h"
@@ -166,66 +167,42 @@ class RawBulletLobby {
 public:
     RawBulletLobby(GameLobby& game, int drops) {
         test::ArenaFixture& arena = game.arena();
-        mWorld.setGravity(btVector3(0.0f, -9.81f, 0.0f));
-
         const auto* floor = arena.scene().Find("floor")->GetComponent<engine::MeshCollider>();
-        mVertices.assign(floor->vertices().begin(), floor->vertices().end());
-        mIndices.assign(floor->indices().begin(), floor->indices().end());
-        mMesh = std::make_unique<btTriangleIndexVertexArray>(
-            static_cast<int>(mIndices.size() / 3), reinterpret_cast<int*>(mIndices.data()),
-            static_cast<int>(3 * sizeof(uint32_t)), static_cast<int>(mVertices.size()), &mVertices[0].x,
-            static_cast<int>(sizeof(glm::vec3)));
-        mFloorShape = std::make_unique<btBvhTriangleMeshShape>(mMesh.get(), true);
-        mFloor.setCollisionShape(mFloorShape.get());
-        mFloor.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-        mWorld.addCollisionObject(&mFloor, kFloorGroup, kFighterGroup);
+        mScene.SetFloor(floor->vertices(), floor->indices(), RawScene::kFighterGroup);
 
         // A capsule of radius 0.5 and height 2 at scale 3.
         const float scale = arena.player().transform().localScale().x;
-        mFighterShape = std::make_unique<btCapsuleShape>(0.5f * scale, (2.0f - 1.0f) * scale);
-        btVector3 inertia;
-        mFighterShape->calculateLocalInertia(2.0f, inertia);
-        AddFighter(arena.player().transform(), inertia);
+        mScene.SetFighterShape(0.5f * scale, 2.0f * scale, 2.0f);
+        AddFighter(arena.player().transform());
         for (int slot = 0; slot < kBots; ++slot) {
-            AddFighter(arena.bot(slot).transform(), inertia);
+            AddFighter(arena.bot(slot).transform());
         }
 
-        mDropShape = std::make_unique<btSphereShape>(0.3f);
-        mDropShape->calculateLocalInertia(1.0f, inertia);
+        mScene.SetDropShape(0.3f, 1.0f);
         std::vector<Bullet*> playerDrops;
         arena.ActiveDrops(arena.playerDrop(), playerDrops);
         for (const Bullet* drop : playerDrops) {
-            CopyDrop(*drop, 0, 3.0f, inertia, drops);
+            CopyDrop(*drop, 0, 3.0f, drops);
         }
         for (int slot = 0; slot < kBots; ++slot) {
             std::vector<BotBullet*> botDrops;
             arena.ActiveDrops(arena.botDrop(slot), botDrops);
             for (const BotBullet* drop : botDrops) {
-                CopyDrop(*drop, slot + 1, 2.0f, inertia, drops);
+                CopyDrop(*drop, slot + 1, 2.0f, drops);
             }
         }
+        const int fighters = static_cast<int>(mScene.fighters().size());
         while (static_cast<int>(mDrops.size()) < drops) {
-            const int shooter = static_cast<int>(mDrops.size()) % static_cast<int>(mFighters.size());
-            Drop& drop =
-                AddDrop(glm::vec3(0.0f), glm::vec3(0.0f), shooter, shooter == 0 ? 3.0f : 2.0f, inertia);
+            const int shooter = static_cast<int>(mDrops.size()) % fighters;
+            Drop& drop = AddDrop(glm::vec3(0.0f), glm::vec3(0.0f), shooter, shooter == 0 ? 3.0f : 2.0f);
             Rethrow(drop);
             drop.age = drop.life * Uniform();
         }
     }
 
-    ~RawBulletLobby() {
-        for (Drop& drop : mDrops) {
-            mWorld.removeRigidBody(drop.body.get());
-        }
-        for (auto& fighter : mFighters) {
-            mWorld.removeRigidBody(fighter.get());
-        }
-        mWorld.removeCollisionObject(&mFloor);
-    }
-
     void Step() {
         const btQuaternion turn(btVector3(0.0f, 1.0f, 0.0f), glm::radians(kBotTurnDegreesPerSecond) * kStep);
-        for (auto& fighter : mFighters) {
+        for (const auto& fighter : mScene.fighters()) {
             btTransform pose = fighter->getWorldTransform();
             pose.setRotation(turn * pose.getRotation());
             fighter->setWorldTransform(pose);
@@ -236,63 +213,49 @@ public:
                 Rethrow(drop);
             }
         }
-        mWorld.stepSimulation(kStep, 0, kStep);
+        mScene.Step(kStep);
     }
 
     int drops() const { return static_cast<int>(mDrops.size()); }
 
 private:
+    using RawScene = bench::RawBulletScene;
     struct Drop {
-        std::unique_ptr<btRigidBody> body;
+        btRigidBody* body = nullptr;
         int shooter = 0;
         float life = 2.0f;
         float age = 0.0f;
     };
 
-    static btVector3 ToBt(const glm::vec3& v) { return btVector3(v.x, v.y, v.z); }
-
-    void AddFighter(const engine::Transform& fighter, const btVector3& inertia) {
-        auto body = std::make_unique<btRigidBody>(
-            btRigidBody::btRigidBodyConstructionInfo(2.0f, nullptr, mFighterShape.get(), inertia));
-        body->setAngularFactor(btVector3(0.0f, 1.0f, 0.0f));
-        body->setActivationState(DISABLE_DEACTIVATION);
+    void AddFighter(const engine::Transform& fighter) {
         const glm::quat r = fighter.rotation();
-        body->setWorldTransform(btTransform(btQuaternion(r.x, r.y, r.z, r.w), ToBt(fighter.position())));
-        mWorld.addRigidBody(body.get(), kFighterGroup, kFloorGroup | kFighterGroup | kDropGroup);
-        mFighters.push_back(std::move(body));
+        mScene.AddFighter(btTransform(btQuaternion(r.x, r.y, r.z, r.w), RawScene::ToBt(fighter.position())));
     }
 
     template <class Water>
-    void CopyDrop(const Water& water, int shooter, float life, const btVector3& inertia, int most) {
+    void CopyDrop(const Water& water, int shooter, float life, int most) {
         if (static_cast<int>(mDrops.size()) >= most) {
             return;
         }
         const engine::Transform& place = water.transform();
         const glm::vec3 drift = water.template GetComponent<engine::Rigidbody>()->velocity();
-        Drop& drop = AddDrop(place.position(), place.forward() * kDropSpeed + drift, shooter, life, inertia);
+        Drop& drop = AddDrop(place.position(), place.forward() * kDropSpeed + drift, shooter, life);
         drop.age = life * Uniform();
     }
 
-    Drop& AddDrop(const glm::vec3& position, const glm::vec3& velocity, int shooter, float life,
-                  const btVector3& inertia) {
+    // Drops fly straight, as the game's do, and meet fighters only.
+    Drop& AddDrop(const glm::vec3& position, const glm::vec3& velocity, int shooter, float life) {
         Drop drop;
-        drop.body = std::make_unique<btRigidBody>(
-            btRigidBody::btRigidBodyConstructionInfo(1.0f, nullptr, mDropShape.get(), inertia));
-        drop.body->setCollisionFlags(drop.body->getCollisionFlags() |
-                                     btCollisionObject::CF_NO_CONTACT_RESPONSE);
-        drop.body->setActivationState(DISABLE_DEACTIVATION);
-        drop.body->setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(position)));
-        mWorld.addRigidBody(drop.body.get(), kDropGroup, kFighterGroup);
-        drop.body->setGravity(btVector3(0.0f, 0.0f, 0.0f));
-        drop.body->setLinearVelocity(ToBt(velocity));
+        drop.body = &mScene.AddDrop(position, velocity, RawScene::kFighterGroup, true);
         drop.shooter = shooter;
         drop.life = life;
-        mDrops.push_back(std::move(drop));
+        mDrops.push_back(drop);
         return mDrops.back();
     }
 
     void Rethrow(Drop& drop) {
-        const btTransform& shooter = mFighters[static_cast<size_t>(drop.shooter)]->getWorldTransform();
+        const btTransform& shooter =
+            mScene.fighters()[static_cast<size_t>(drop.shooter)]->getWorldTransform();
         const btVector3 forward = shooter.getBasis() * btVector3(0.0f, 0.0f, 1.0f);
         const btVector3 right = shooter.getBasis() * btVector3(1.0f, 0.0f, 0.0f);
         const btVector3 up(0.0f, 1.0f, 0.0f);
@@ -310,23 +273,7 @@ private:
         return static_cast<float>(mState >> 40) / static_cast<float>(1u << 24);
     }
 
-    static constexpr int kFloorGroup = 1;
-    static constexpr int kFighterGroup = 2;
-    static constexpr int kDropGroup = 4;
-
-    btDefaultCollisionConfiguration mConfiguration;
-    btCollisionDispatcher mDispatcher{&mConfiguration};
-    btDbvtBroadphase mBroadphase;
-    btSequentialImpulseConstraintSolver mSolver;
-    btDiscreteDynamicsWorld mWorld{&mDispatcher, &mBroadphase, &mSolver, &mConfiguration};
-    std::vector<glm::vec3> mVertices;
-    std::vector<uint32_t> mIndices;
-    std::unique_ptr<btTriangleIndexVertexArray> mMesh;
-    std::unique_ptr<btBvhTriangleMeshShape> mFloorShape;
-    btCollisionObject mFloor;
-    std::unique_ptr<btCapsuleShape> mFighterShape;
-    std::unique_ptr<btSphereShape> mDropShape;
-    std::vector<std::unique_ptr<btRigidBody>> mFighters;
+    RawScene mScene;
     std::vector<Drop> mDrops;
     uint64_t mState = 12345;
 };

@@ -16,6 +16,7 @@
 #include "engine/scene_runtime.h"
 
 #include "AllocationCounter.h"
+#include "RawBulletScene.h"
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -106,99 +107,49 @@ void FloorMesh(std::vector<glm::vec3>& vertices, std::vector<uint32_t>& indices)
 class RawBulletLobby {
 public:
     explicit RawBulletLobby(int drops) {
-        mWorld.setGravity(btVector3(0.0f, -9.81f, 0.0f));
-        FloorMesh(mVertices, mIndices);
-        mMesh = std::make_unique<btTriangleIndexVertexArray>(
-            static_cast<int>(mIndices.size() / 3), reinterpret_cast<int*>(mIndices.data()),
-            static_cast<int>(3 * sizeof(uint32_t)), static_cast<int>(mVertices.size()), &mVertices[0].x,
-            static_cast<int>(sizeof(glm::vec3)));
-        mFloorShape = std::make_unique<btBvhTriangleMeshShape>(mMesh.get(), true);
-        mFloor.setCollisionShape(mFloorShape.get());
-        mFloor.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-        mWorld.addCollisionObject(&mFloor, kFloorGroup, kFighterGroup | kDropGroup);
-
-        mFighterShape =
-            std::make_unique<btCapsuleShape>(kFighterRadius, kFighterHeight - 2.0f * kFighterRadius);
-        btVector3 inertia;
-        mFighterShape->calculateLocalInertia(kFighterMass, inertia);
+        std::vector<glm::vec3> vertices;
+        std::vector<uint32_t> indices;
+        FloorMesh(vertices, indices);
+        mScene.SetFloor(vertices, indices, RawScene::kFighterGroup | RawScene::kDropGroup);
+        mScene.SetFighterShape(kFighterRadius, kFighterHeight, kFighterMass);
         for (int i = 0; i < kFighters; ++i) {
-            auto body = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(
-                kFighterMass, nullptr, mFighterShape.get(), inertia));
-            body->setAngularFactor(btVector3(0.0f, 1.0f, 0.0f));
-            body->setActivationState(DISABLE_DEACTIVATION);
-            body->setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(FighterPosition(i, 0))));
-            mWorld.addRigidBody(body.get(), kFighterGroup, kFloorGroup | kFighterGroup | kDropGroup);
-            mFighters.push_back(std::move(body));
+            mScene.AddFighter(
+                btTransform(btQuaternion::getIdentity(), RawScene::ToBt(FighterPosition(i, 0))));
         }
-
-        mDropShape = std::make_unique<btSphereShape>(kDropRadius);
-        mDropShape->calculateLocalInertia(kDropMass, inertia);
+        mScene.SetDropShape(kDropRadius, kDropMass);
         const glm::vec3 gravity(0.0f, -9.81f, 0.0f);
         for (int i = 0; i < drops; ++i) {
-            auto body = std::make_unique<btRigidBody>(
-                btRigidBody::btRigidBodyConstructionInfo(kDropMass, nullptr, mDropShape.get(), inertia));
-            body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
-            body->setActivationState(DISABLE_DEACTIVATION);
             const Thrower::Throw t = Thrower::Advance(mThrower.Next(), 1.2f * mThrower.Uniform(), gravity);
-            body->setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(t.position)));
-            mWorld.addRigidBody(body.get(), kDropGroup, kFloorGroup | kFighterGroup);
-            body->setLinearVelocity(ToBt(t.velocity));
-            mDrops.push_back(std::move(body));
+            mScene.AddDrop(t.position, t.velocity, RawScene::kFloorGroup | RawScene::kFighterGroup, false);
         }
-    }
-
-    ~RawBulletLobby() {
-        for (auto& drop : mDrops) {
-            mWorld.removeRigidBody(drop.get());
-        }
-        for (auto& fighter : mFighters) {
-            mWorld.removeRigidBody(fighter.get());
-        }
-        mWorld.removeCollisionObject(&mFloor);
     }
 
     void Step() {
         ++mSteps;
+        const auto fighters = mScene.fighters();
         for (int i = 0; i < kFighters; ++i) {
-            btRigidBody& fighter = *mFighters[static_cast<size_t>(i)];
+            btRigidBody& fighter = *fighters[static_cast<size_t>(i)];
             btTransform pose = fighter.getWorldTransform();
-            pose.setOrigin(ToBt(FighterPosition(i, mSteps)) +
+            pose.setOrigin(RawScene::ToBt(FighterPosition(i, mSteps)) +
                            btVector3(0.0f, pose.getOrigin().y() - 0.5f * kFighterHeight, 0.0f));
             fighter.setWorldTransform(pose);
             fighter.setInterpolationWorldTransform(pose);
         }
-        for (auto& drop : mDrops) {
+        for (const auto& drop : mScene.drops()) {
             const btVector3& p = drop->getWorldTransform().getOrigin();
             if (Thrower::Gone(glm::vec3(p.x(), p.y(), p.z()))) {
                 const Thrower::Throw t = mThrower.Next();
-                drop->setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(t.position)));
+                drop->setWorldTransform(btTransform(btQuaternion::getIdentity(), RawScene::ToBt(t.position)));
                 drop->setInterpolationWorldTransform(drop->getWorldTransform());
-                drop->setLinearVelocity(ToBt(t.velocity));
+                drop->setLinearVelocity(RawScene::ToBt(t.velocity));
             }
         }
-        mWorld.stepSimulation(kStep, 0, kStep);
+        mScene.Step(kStep);
     }
 
 private:
-    static btVector3 ToBt(const glm::vec3& v) { return btVector3(v.x, v.y, v.z); }
-    static constexpr int kFloorGroup = 1;
-    static constexpr int kFighterGroup = 2;
-    static constexpr int kDropGroup = 4;
-
-    btDefaultCollisionConfiguration mConfiguration;
-    btCollisionDispatcher mDispatcher{&mConfiguration};
-    btDbvtBroadphase mBroadphase;
-    btSequentialImpulseConstraintSolver mSolver;
-    btDiscreteDynamicsWorld mWorld{&mDispatcher, &mBroadphase, &mSolver, &mConfiguration};
-    std::vector<glm::vec3> mVertices;
-    std::vector<uint32_t> mIndices;
-    std::unique_ptr<btTriangleIndexVertexArray> mMesh;
-    std::unique_ptr<btBvhTriangleMeshShape> mFloorShape;
-    btCollisionObject mFloor;
-    std::unique_ptr<btCapsuleShape> mFighterShape;
-    std::unique_ptr<btSphereShape> mDropShape;
-    std::vector<std::unique_ptr<btRigidBody>> mFighters;
-    std::vector<std::unique_ptr<btRigidBody>> mDrops;
+    using RawScene = bench::RawBulletScene;
+    RawScene mScene;
     Thrower mThrower;
     int mSteps = 0;
 };
