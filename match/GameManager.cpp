@@ -726,32 +726,9 @@ void GameManagerT<Family>::ShowMadnessCharged(bool charged) {
     if (!ui || !ui->PowerUpFor15KillButton) {
         return;
     }
-    engine::Button& button = *ui->PowerUpFor15KillButton;
-    button.interactable = charged;
-    engine::Transform& parts = button.transform();
-    const auto effect = [&](int child, bool shown) {
-        if (parts.childCount() <= child) {
-            return;
-        }
-        engine::GameObject& object = parts.GetChild(child).gameObject();
-        auto* particles = object.GetComponent<engine::ParticleSystem>();
-        if (shown) {
-            object.SetActive(true);
-            if (particles) {
-                particles->Play();
-            }
-        } else {
-            if (particles) {
-                particles->Stop();
-            }
-            object.SetActive(false);
-        }
-    };
-    // Child 1 is the full-charge look, child 2 the charging one.
-    effect(charged ? 2 : 1, false);
-    effect(charged ? 1 : 2, true);
+    ui->ShowMadnessButton(charged);
     if (charged) {
-        if (auto* animator = button.GetComponent<engine::Animator>()) {
+        if (auto* animator = ui->PowerUpFor15KillButton->template GetComponent<engine::Animator>()) {
             animator->SetEnabled(true);
             animator->Play("PowerButtonAnim");
         }

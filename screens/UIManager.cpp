@@ -147,6 +147,7 @@ void UIManagerT<Family>::ShowMadnessButton(bool charged) {
             object.SetActive(false);
         }
     };
+    // Child 1 is the full-charge look, child 2 the charging one.
     effect(charged ? 2 : 1, false);
     effect(charged ? 1 : 2, true);
 }

@@ -123,6 +123,8 @@ public:
     void SecondChance();
     void SecondChanceContinue();
     void GetMad();
+    // The madness button's face: interactable and glowing when charged, its charging effect otherwise.
+    void ShowMadnessButton(bool charged);
 
     void Fields(engine::FieldWriter& out) const override;
 
@@ -132,7 +134,6 @@ protected:
     void OnDestroy() override;
 
 private:
-    void ShowMadnessButton(bool charged);
     void ShowPortrait();
 
     MatchActions* manager = nullptr;
