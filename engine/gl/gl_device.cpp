@@ -514,11 +514,12 @@ struct GlDevice::Impl {
     }
 
     // Draws a snapshot into a new texture, then puts back what the UI expects bound (the resolved frame).
-    GLuint DrawSnapshot(const Snapshot& snapshot) {
+    // No texture where the device has no off-screen target.
+    Object DrawSnapshot(const Snapshot& snapshot) {
         PlanSnapshot(snapshot, snapshotFrame);
         const glm::ivec2 size(snapshotFrame.width, snapshotFrame.height);
         if (!EnsureSnapshotTarget(size)) {
-            return 0;
+            return Object();
         }
         Object texture = Object::NewTexture();
         glBindTexture(GL_TEXTURE_2D, texture.id());
@@ -543,10 +544,7 @@ struct GlDevice::Impl {
         glViewport(0, 0, width, height);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
-        const GLuint id = texture.id();
-        Picture& picture = pictures[&snapshot];
-        picture.texture = std::move(texture);
-        return id;
+        return texture;
     }
 
     GLuint SnapshotTexture(const std::shared_ptr<const Snapshot>& snapshot) {
@@ -559,9 +557,10 @@ struct GlDevice::Impl {
         }
         // New, or a new snapshot where a freed one lived.
         std::erase_if(pictures, [](const auto& entry) { return entry.second.source.expired(); });
-        const GLuint id = DrawSnapshot(*snapshot);
+        Object texture = DrawSnapshot(*snapshot);
+        const GLuint id = texture.id();
         if (id) {
-            pictures[snapshot.get()].source = snapshot;
+            pictures[snapshot.get()] = Picture{snapshot, std::move(texture)};
         }
         return id;
     }
