@@ -3,9 +3,9 @@
 
 #include "engine/log.h"
 
+#include "app/InstallServices.h"
 #include "content/Scenes.h"
 #include "content/ServicesDemo.h"
-#include "services/InstallServices.h"
 
 #include <chrono>
 

@@ -14,8 +14,8 @@
 #include "combat/BulletSpawner.h"
 #include "content/ArenaData.h"
 #include "content/Assets.h"
+#include "game/MatchState.h"
 #include "match/GameManager.h"
-#include "match/MatchState.h"
 #include "support/MatchFixture.h"
 
 #include <benchmark/benchmark.h>

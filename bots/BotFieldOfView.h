@@ -7,7 +7,7 @@
 #include "engine/routine.h"
 #include "engine/scene.h"
 
-#include "match/Family.h"
+#include "game/Family.h"
 
 #include <cstdint>
 #include <vector>

@@ -11,7 +11,7 @@
 #include "engine/scene.h"
 #include "engine/scene_runtime.h"
 
-#include "match/Family.h"
+#include "game/Family.h"
 
 #include <glm/glm.hpp>
 

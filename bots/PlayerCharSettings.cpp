@@ -4,7 +4,7 @@
 #include "engine/log.h"
 
 #include "bots/CharacterManager.h"
-#include "match/MatchState.h"
+#include "game/MatchState.h"
 
 template <class Family>
 void PlayerCharSettingsT<Family>::Start() {

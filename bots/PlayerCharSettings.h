@@ -4,7 +4,7 @@
 
 #include "engine/scene.h"
 
-#include "match/Family.h"
+#include "game/Family.h"
 
 template <class Family>
 class PlayerCharSettingsT : public engine::Component {

@@ -6,7 +6,7 @@
 #include "engine/routine.h"
 #include "engine/scene.h"
 
-#include "match/MatchState.h"
+#include "game/MatchState.h"
 
 namespace engine {
 class Rigidbody;

@@ -9,7 +9,7 @@
 #include "bots/BotFieldOfView.h"
 #include "combat/BulletSpawner.h"
 #include "combat/Pickups.h"
-#include "match/SavedProgress.h"
+#include "game/SavedProgress.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 #include "engine/routine.h"
 #include "engine/scene.h"
 
-#include "match/MatchState.h"
+#include "game/MatchState.h"
 
 #include <glm/glm.hpp>
 

@@ -5,7 +5,7 @@
 #include "engine/scene_runtime.h"
 
 #include "combat/BoosterText.h"
-#include "match/SavedProgress.h"
+#include "game/SavedProgress.h"
 
 namespace {
 constexpr float kTickSeconds = 5.0f;

@@ -5,7 +5,7 @@
 #include "engine/object.h"
 #include "engine/scene.h"
 
-#include "match/MatchState.h"
+#include "game/MatchState.h"
 
 #include <glm/glm.hpp>
 

@@ -6,7 +6,7 @@
 #include "engine/scene_runtime.h"
 
 #include "combat/BulletSpawner.h"
-#include "match/SavedProgress.h"
+#include "game/SavedProgress.h"
 
 #include <charconv>
 #include <string_view>

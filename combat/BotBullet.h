@@ -5,7 +5,7 @@
 #include "engine/object.h"
 
 #include "combat/ObjectPool.h"
-#include "match/MatchState.h"
+#include "game/MatchState.h"
 
 #include <vector>
 

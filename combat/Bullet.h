@@ -6,7 +6,7 @@
 #include "engine/object.h"
 
 #include "combat/ObjectPool.h"
-#include "match/MatchState.h"
+#include "game/MatchState.h"
 
 #include <glm/glm.hpp>
 

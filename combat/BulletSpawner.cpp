@@ -10,7 +10,7 @@
 #include "combat/ObjectPool.h"
 #include "combat/Pickups.h"
 #include "combat/ScreenLabel.h"
-#include "match/SavedProgress.h"
+#include "game/SavedProgress.h"
 
 namespace {
 constexpr float kNozzlePeriod = 0.017f;

@@ -7,7 +7,7 @@
 #include "engine/scene.h"
 #include "engine/ui.h"
 
-#include "match/MatchState.h"
+#include "game/MatchState.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>

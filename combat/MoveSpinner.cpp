@@ -6,10 +6,10 @@
 #include "engine/prefs.h"
 #include "engine/ui.h"
 
-#include "bots/PlayerFlags.h"
 #include "combat/Pickups.h"
 #include "combat/ScreenLabel.h"
-#include "match/SavedProgress.h"
+#include "game/PlayerFlags.h"
+#include "game/SavedProgress.h"
 #include "services/Vibration.h"
 
 namespace {

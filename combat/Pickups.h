@@ -6,7 +6,7 @@
 #include "engine/scene.h"
 
 #include "combat/BoosterText.h"
-#include "match/CoroutineExtensions.h"
+#include "game/CoroutineExtensions.h"
 
 #include <vector>
 

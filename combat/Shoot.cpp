@@ -10,7 +10,7 @@
 #include "combat/Bullet.h"
 #include "combat/ObjectPool.h"
 #include "combat/Pickups.h"
-#include "match/SavedProgress.h"
+#include "game/SavedProgress.h"
 #include "services/Vibration.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "engine/routine.h"
 #include "engine/scene.h"
 
-#include "match/MatchState.h"
+#include "game/MatchState.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>

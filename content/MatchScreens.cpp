@@ -13,7 +13,7 @@
 #include "content/Icons.h"
 #include "content/ServicesDemo.h"
 #include "content/UiKit.h"
-#include "match/SavedProgress.h"
+#include "game/SavedProgress.h"
 #include "screens/MedalPanels.h"
 #include "screens/UIManager.h"
 #include "services/RateStars.h"

@@ -4,9 +4,9 @@
 #include "engine/animation.h"
 
 #include "bots/CharacterManager.h"
-#include "bots/PlayerFlags.h"
 #include "content/CharacterArt.h"
 #include "content/UiKit.h"
+#include "game/PlayerFlags.h"
 #include "screens/Congrats.h"
 #include "screens/MedalPanels.h"
 #include "screens/Rank.h"

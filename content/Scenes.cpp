@@ -10,12 +10,11 @@
 #include "content/GalleryScene.h"
 #include "content/MainMenuScene.h"
 #include "content/ServicesDemo.h"
+#include "game/LevelProgression.h"
 
 namespace content {
 
 namespace {
-
-constexpr int kArenaCount = 180;
 
 // Reads and checks the arena's file; a bad file names file, field and problem in the log and the runtime
 // falls back to the menu.

@@ -7,7 +7,7 @@
 
 #include "content/Icons.h"
 #include "content/UiKit.h"
-#include "match/SavedProgress.h"
+#include "game/SavedProgress.h"
 #include "services/AdManager.h"
 #include "services/AnalyticsControl.h"
 #include "services/HapticOnOff.h"

@@ -6,7 +6,7 @@
 #include "engine/scene_runtime.h"
 #include "engine/tween.h"
 
-#include "match/SavedProgress.h"
+#include "game/SavedProgress.h"
 
 void CameraController::Start() {
     firstPos = transform().position();

@@ -12,7 +12,7 @@
 #include "engine/routine.h"
 #include "engine/scene.h"
 
-#include "match/MatchState.h"
+#include "game/MatchState.h"
 #include "screens/MatchActions.h"
 
 #include <glm/glm.hpp>

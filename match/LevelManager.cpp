@@ -4,7 +4,7 @@
 #include "engine/prefs.h"
 #include "engine/scene_runtime.h"
 
-#include "match/SavedProgress.h"
+#include "game/SavedProgress.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 #include "engine/prefs.h"
 #include "engine/scene_runtime.h"
 
-#include "match/LevelProgression.h"
-#include "match/SavedProgress.h"
+#include "game/LevelProgression.h"
+#include "game/SavedProgress.h"
 #include "screens/Rank.h"
 #include "services/AnalyticsControl.h"
 

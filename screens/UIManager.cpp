@@ -5,7 +5,7 @@
 #include "engine/prefs.h"
 #include "engine/render.h"
 
-#include "match/SavedProgress.h"
+#include "game/SavedProgress.h"
 #include "screens/Congrats.h"
 #include "screens/MatchActions.h"
 

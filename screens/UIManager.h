@@ -8,7 +8,7 @@
 #include "engine/scene.h"
 #include "engine/ui.h"
 
-#include "match/Family.h"
+#include "game/Family.h"
 
 #include <vector>
 

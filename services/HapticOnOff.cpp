@@ -3,7 +3,7 @@
 
 #include "engine/prefs.h"
 
-#include "match/SavedProgress.h"
+#include "game/SavedProgress.h"
 
 void HapticOnOff::Start() {
     if (!btn) {

@@ -5,7 +5,7 @@
 #include "engine/prefs.h"
 #include "engine/services.h"
 
-#include "match/SavedProgress.h"
+#include "game/SavedProgress.h"
 #include "services/ServiceSettings.h"
 
 namespace {

@@ -1,8 +1,6 @@
 // tools/ArenaGenerator.cpp: the design table and the shapes it is built from.
 #include "tools/ArenaGenerator.h"
 
-#include "match/MatchState.h"
-
 #include <algorithm>
 #include <array>
 #include <cmath>

@@ -7,10 +7,9 @@
 #pragma once
 
 #include "content/ArenaData.h"
+#include "game/LevelProgression.h"
 
 namespace tools {
-
-inline constexpr int kArenaCount = 180;
 
 content::ArenaData GenerateArena(int level);
 

@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path dir = argc > 1 ? argv[1] : SPRITZEL_SOURCE_DIR "/assets/arenas";
     std::error_code error;
     std::filesystem::create_directories(dir, error);
-    for (int level = 1; level <= tools::kArenaCount; ++level) {
+    for (int level = 1; level <= kArenaCount; ++level) {
         const auto path = dir / content::ArenaFileName(level);
         std::ofstream file(path, std::ios::binary | std::ios::trunc);
         file << content::WriteArena(tools::GenerateArena(level));
@@ -19,6 +19,6 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    std::cout << "wrote " << tools::kArenaCount << " arenas to " << dir << "\n";
+    std::cout << "wrote " << kArenaCount << " arenas to " << dir << "\n";
     return 0;
 }

@@ -7,7 +7,7 @@
 
 #include "combat/BoosterText.h"
 #include "content/Layers.h"
-#include "match/SavedProgress.h"
+#include "game/SavedProgress.h"
 #include "support/BotFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // tests/screens/RankTest.cpp: the rank ladder, medal names and Roman numerals.
 #include "screens/Rank.h"
 
-#include "match/LevelProgression.h"
+#include "game/LevelProgression.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "engine/services.h"
 #include "engine/ui.h"
 
-#include "services/InstallServices.h"
+#include "app/InstallServices.h"
 #include "services/ServiceSettings.h"
 #include "services/ServiceTestKit.h"
 #include "support/TempDir.h"

@@ -4,7 +4,7 @@
 
 #include "engine/offline/offline_services.h"
 
-#include "services/InstallServices.h"
+#include "app/InstallServices.h"
 #include "services/Notifications.h"
 #include "services/ServiceSettings.h"
 #include "services/ServiceTestKit.h"

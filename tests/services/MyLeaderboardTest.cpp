@@ -6,8 +6,8 @@
 #include "engine/prefs.h"
 #include "engine/ui.h"
 
-#include "match/SavedProgress.h"
-#include "services/InstallServices.h"
+#include "app/InstallServices.h"
+#include "game/SavedProgress.h"
 #include "services/MusicOnOff.h"
 #include "services/ServiceTestKit.h"
 #include "support/TempDir.h"

@@ -5,7 +5,7 @@
 #include "engine/prefs.h"
 #include "engine/ui.h"
 
-#include "match/SavedProgress.h"
+#include "game/SavedProgress.h"
 #include "services/ServiceSettings.h"
 #include "services/ServiceTestKit.h"
 

@@ -6,7 +6,7 @@
 #include "engine/ui.h"
 
 #include "content/ServicesDemo.h"
-#include "match/SavedProgress.h"
+#include "game/SavedProgress.h"
 #include "services/HapticOnOff.h"
 #include "services/ServiceTestKit.h"
 #include "services/SettingsPanel.h"

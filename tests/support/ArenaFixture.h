@@ -26,7 +26,7 @@
 #include "combat/MoveSpinner.h"
 #include "combat/ObjectPool.h"
 #include "combat/Shoot.h"
-#include "match/MatchState.h"
+#include "game/MatchState.h"
 #include "support/TestRuntime.h"
 
 #include <glm/glm.hpp>

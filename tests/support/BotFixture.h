@@ -16,7 +16,7 @@
 #include "bots/PowerUp.h"
 #include "bots/RandomMovement.h"
 #include "combat/BulletSpawner.h"
-#include "match/MatchState.h"
+#include "game/MatchState.h"
 #include "support/TestRuntime.h"
 
 #include <glm/glm.hpp>

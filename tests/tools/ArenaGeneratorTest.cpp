@@ -14,7 +14,7 @@ namespace {
 const std::filesystem::path kArenaDir = std::filesystem::path(SPRITZEL_SOURCE_DIR) / "assets" / "arenas";
 
 TEST(ArenaGenerator, CommittedFilesMatchTheGenerator) {
-    for (int level = 1; level <= tools::kArenaCount; ++level) {
+    for (int level = 1; level <= kArenaCount; ++level) {
         SCOPED_TRACE(level);
         std::ifstream file(kArenaDir / content::ArenaFileName(level), std::ios::binary);
         ASSERT_TRUE(file) << "missing " << content::ArenaFileName(level)
@@ -29,7 +29,7 @@ TEST(ArenaGenerator, CommittedFilesMatchTheGenerator) {
 TEST(ArenaGenerator, EveryArenaLoadsAndKeepsItsPromises) {
     int previousBots = 0;
     int previousKills = 0;
-    for (int level = 1; level <= tools::kArenaCount; ++level) {
+    for (int level = 1; level <= kArenaCount; ++level) {
         SCOPED_TRACE(level);
         const content::ArenaLoad load = content::LoadArena(kArenaDir, level);
         ASSERT_TRUE(load.arena) << load.errors.at(0);

@@ -1,4 +1,4 @@
-// match/CoroutineExtensions.h: the restartable timed routine every booster uses, so that a new pickup
+// game/CoroutineExtensions.h: the restartable timed routine every booster uses, so that a new pickup
 // restarts its seven-second count instead of running a second one alongside.
 #pragma once
 

@@ -1,4 +1,4 @@
-// match/SavedProgress.h: every key the game keeps in the preference store, in one place.
+// game/SavedProgress.h: every key the game keeps in the preference store, in one place.
 //
 // The store holds 32-bit ints and strings. Yes/no keys are ints tested for equality with 1, so any
 // other value counts as no. A missing int reads 0 and a missing string "" unless the reader names

@@ -1,4 +1,4 @@
-// match/Family.h: the three arena families. Every per-arena class is written once as a template over
+// game/Family.h: the three arena families. Every per-arena class is written once as a template over
 // its family tag; the family's given names (GameManager, GameManager1, GameManager2, …) are the final
 // types, so a family's component only ever sees its own family's types.
 #pragma once

@@ -1,4 +1,4 @@
-// services/InstallServices.h: the program's services: the settings (services.json in the data directory) and
+// app/InstallServices.h: the program's services: the settings (services.json in the data directory) and
 // the offline providers, installed into the runtime before the first scene opens.
 #pragma once
 

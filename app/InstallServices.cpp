@@ -1,5 +1,5 @@
-// services/InstallServices.cpp: settings to providers.
-#include "services/InstallServices.h"
+// app/InstallServices.cpp: settings to providers.
+#include "app/InstallServices.h"
 
 #include "engine/offline/offline_services.h"
 

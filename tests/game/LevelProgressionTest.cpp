@@ -1,5 +1,5 @@
 // tests/match/LevelProgressionTest.cpp: milestone levels and the arena that comes next.
-#include "match/LevelProgression.h"
+#include "game/LevelProgression.h"
 
 #include <gtest/gtest.h>
 

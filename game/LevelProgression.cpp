@@ -1,5 +1,5 @@
-// match/LevelProgression.cpp: level and scene rules.
-#include "match/LevelProgression.h"
+// game/LevelProgression.cpp: level and scene rules.
+#include "game/LevelProgression.h"
 
 #include <algorithm>
 #include <array>
@@ -10,14 +10,14 @@ bool IsMilestoneLevel(int level) {
 }
 
 int NextLevelScene(int level, int currentScene, engine::Random& random) {
-    if (level >= kLastArenaScene) {
+    if (level >= kArenaCount) {
         return random.Range(kFirstRepeatScene, kLastRepeatScene + 1);
     }
     return currentScene + 1;
 }
 
 int SceneForSavedLevel(int savedLevel, engine::Random& random) {
-    if (savedLevel > kLastArenaScene) {
+    if (savedLevel > kArenaCount) {
         return random.Range(kFirstRepeatScene, kLastRepeatScene + 1);
     }
     return savedLevel;

@@ -1,28 +1,20 @@
-// match/MatchState.h: the match controller's public state that the arena's fighters and objects read
+// game/MatchState.h: the match controller's public state that the arena's fighters and objects read
 // every frame (is the fight on, is madness running, the growth tuning, the lobby).
 //
-// The controller (match/GameManager.h) derives from it and writes it. This header, like Family.h,
-// SavedProgress.h and CoroutineExtensions.h, is header-only and includes nothing of the game, so the
-// folders below the match (combat, bots, screens, services) read it without depending on the
-// controller. Fields keep the controller's names. A component finds its family's controller once, at
-// wake-up or start, by the tag "manager" or by the object name "GameManager".
+// The controller (match/GameManager.h) derives from it and writes it; the folders below the match
+// (combat, bots, screens, services) read it without depending on the controller. Fields keep the
+// controller's names. A component finds its family's controller once, at wake-up or start, by the tag
+// "manager" or by the object name "GameManager".
 #pragma once
 
 #include "engine/object.h"
 #include "engine/scene.h"
 
-#include "match/Family.h"
+#include "game/Family.h"
 
 #include <glm/glm.hpp>
 
 #include <vector>
-
-// The bots' base water force at a level: 150 up to level 5, then 10 more every 5 levels, up to 240
-// from level 46. The arenas give their bots this force, and the controller's SetBotPower sets it.
-inline float BotWaterForceForLevel(int level) {
-    const int band = level <= 1 ? 0 : (level - 1) / 5;
-    return 150.0f + 10.0f * static_cast<float>(band < 9 ? band : 9);
-}
 
 template <class Family>
 class MatchStateT {

@@ -1,7 +1,7 @@
-// bots/PlayerFlags.h: the flag holder: the player's flag pictures for the whole run of the game.
+// game/PlayerFlags.h: the flag holder: the player's flag pictures for the whole run of the game.
 //
-// Header-only and including nothing of the game, so the player's movement (combat/) can read the flag
-// for its name panel without depending on the bots folder.
+// It sits below every game folder: the player's movement (combat/) reads the flag for its name panel and
+// the process objects (content/) create the holder.
 #pragma once
 
 #include "engine/prefs.h"
