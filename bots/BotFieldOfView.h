@@ -33,6 +33,12 @@ public:
     bool dontMoveToThatDirectionBool = false;
     engine::Ref<BulletSpawnerT<Family>> thisBulletSpawner;
 
+    // How far and how wide the bot sees; harder levels see farther.
+    void SetSight(float radius, float angle) {
+        viewRadius = radius;
+        viewAngle = angle;
+    }
+
     void FindVisibleTargets();
     void Fields(engine::FieldWriter& out) const override;
 

@@ -29,6 +29,7 @@ public:
     void initializeSpecs(int initialKill);
     // A knock-out worth `botKillCount` was credited to this bot.
     void callPowerUp(int botKillCount);
+    void ResetFirstKill() { firstKillBool = false; }
     void Fields(engine::FieldWriter& out) const override;
 
 protected:

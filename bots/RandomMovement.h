@@ -74,6 +74,15 @@ public:
     int speedBoosterCount = 0;
     int Gender = 0;
 
+    // The gender of the look the bot wears, which its name is drawn to match.
+    void SetGender(int gender) { Gender = gender; }
+    void SetTarget(const engine::Ref<engine::GameObject>& wanderPoint) { target = wanderPoint; }
+    // A replay starts the bot at `startSpeed` with the way of moving `aiOption`.
+    void ResetForReplay(float startSpeed, int aiOption) {
+        speed = startSpeed;
+        AiOptions = aiOption;
+    }
+
     // Turn toward the wander target / toward a fighter, by one physics step's share.
     void LookForward();
     void LookAtTargetInFieldOfView(const engine::GameObject& fighter);

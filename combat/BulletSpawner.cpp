@@ -20,20 +20,11 @@ constexpr float kBoostSeconds = 7.0f;
 
 template <class Family>
 void BulletSpawnerT<Family>::Start() {
-    ScreenLabelPlacement placement;
-    placement.Find(scene());
-    MainCanvas = placement.MainCanvas;
-    UICam = placement.UICam;
     NamePanelHeight = 10;
-    if (NamePanelPrefab) {
-        engine::GameObject& panel =
-            scene().Instantiate(*NamePanelPrefab, transform().position(), engine::kIdentity);
-        if (engine::GameObject* names = scene().FindWithTag("emptyForNames")) {
-            panel.transform().SetParent(&names->transform(), false);
-        }
-        NamePanel = &panel;
-        PlaceNamePanel();
-        SetNamePanel(panel, botName, flag);
+    if (engine::GameObject* panel = plate.Create(scene(), NamePanelPrefab, transform().position())) {
+        NamePanel = panel;
+        plate.Follow(scene(), panel, transform().position(), NamePanelHeight);
+        SetNamePanel(*panel, botName, flag);
     }
     BulletDestroyDistanceWithBoost = BulletDestroyDistance;
     boosterMultiplier = 1.0f;
@@ -52,19 +43,7 @@ void BulletSpawnerT<Family>::Update() {
 
 template <class Family>
 void BulletSpawnerT<Family>::LateUpdate() {
-    PlaceNamePanel();
-}
-
-template <class Family>
-void BulletSpawnerT<Family>::PlaceNamePanel() {
-    if (!NamePanel) {
-        return;
-    }
-    ScreenLabelPlacement placement{MainCanvas, UICam, engine::Camera::main(scene())};
-    placement.Place(*NamePanel,
-                    transform().position() + glm::vec3(0.0f, static_cast<float>(NamePanelHeight), 0.0f));
-    screenPos = placement.screenPos;
-    localPos = placement.localPos;
+    plate.Follow(scene(), NamePanel.Get(), transform().position(), NamePanelHeight);
 }
 
 template <class Family>
@@ -144,20 +123,44 @@ void BulletSpawnerT<Family>::OnTriggerEnter(engine::Collider& other) {
 template <class Family>
 engine::Routine BulletSpawnerT<Family>::SetBoosterBool() {
     boosterMultiplier = kBoostedRange;
-    if (waterRangeObject) {
-        waterRangeObject->SetActive(true);
-    }
-    if (waterRangeEffect) {
-        waterRangeEffect->Play();
-    }
+    ShowBoosterLook(waterRangeObject.Get(), waterRangeEffect.Get());
     co_await engine::WaitForSeconds(kBoostSeconds);
     boosterMultiplier = 1.0f;
-    if (waterRangeEffect) {
-        waterRangeEffect->Stop();
+    HideBoosterLook(waterRangeObject.Get(), waterRangeEffect.Get());
+}
+
+template <class Family>
+void BulletSpawnerT<Family>::JoinLobby(int slot) {
+    BotID = slot;
+    dead = false;
+    killCount = 0;
+    BotFire();
+}
+
+template <class Family>
+void BulletSpawnerT<Family>::TakeIdentity(const std::string& name, const engine::Sprite* playerFlag) {
+    botName = name;
+    if (playerFlag) {
+        flag = *playerFlag;
     }
-    if (waterRangeObject) {
-        waterRangeObject->SetActive(false);
+}
+
+template <class Family>
+void BulletSpawnerT<Family>::KnockOut() {
+    dead = true;
+    BotFiredEnd();
+    if (NamePanel) {
+        scene().Destroy(*NamePanel);
     }
+}
+
+template <class Family>
+void BulletSpawnerT<Family>::ResetForReplay(float force, float range) {
+    dead = false;
+    BotFire();
+    BulletForceBot0 = force;
+    BulletDestroyDistance = range;
+    killCount = 0;
 }
 
 template <class Family>

@@ -7,6 +7,7 @@
 #include "engine/scene.h"
 #include "engine/ui.h"
 
+#include "combat/ScreenLabel.h"
 #include "game/MatchState.h"
 
 #include <glm/glm.hpp>
@@ -45,6 +46,17 @@ public:
 
     void BotFire();
     void BotFiredEnd();
+
+    // Takes lobby slot `slot` with no kills and starts spraying.
+    void JoinLobby(int slot);
+    // The online player this bot is dressed as; a missing flag keeps the current one.
+    void TakeIdentity(const std::string& name, const engine::Sprite* playerFlag);
+    void SetKills(int kills) { killCount = kills; }
+    void SetBaseWaterForce(float force) { BulletForceBot0 = force; }
+    // Out of the match: the gun stops and the name panel goes.
+    void KnockOut();
+    // Back in for a replay with the strength a match starts with.
+    void ResetForReplay(float force, float range);
     void FireTrigger1();
     void FireTrigger2();
     void EndFireTrigger1();
@@ -62,15 +74,11 @@ protected:
 
 private:
     engine::Routine SetBoosterBool();
-    void PlaceNamePanel();
     // One drop at the muzzle distance plus a random 0 to `muzzleSpread`.
     void Spawn(float muzzleSpread);
 
     float boosterMultiplier = 1.0f;
-    engine::Ref<engine::RectTransform> MainCanvas;
-    engine::Ref<engine::Camera> UICam;
-    glm::vec3 screenPos{0.0f};
-    glm::vec2 localPos{0.0f};
+    NamePlate plate;
     glm::vec3 botPos{0.0f};
     glm::vec3 botDirection{0.0f};
     glm::quat botRotation{1.0f, 0.0f, 0.0f, 0.0f};

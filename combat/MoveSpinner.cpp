@@ -10,7 +10,6 @@
 #include "combat/ScreenLabel.h"
 #include "game/PlayerFlags.h"
 #include "game/SavedProgress.h"
-#include "services/Vibration.h"
 
 namespace {
 constexpr float kContactCrawlSpeed = 0.1f;
@@ -18,29 +17,14 @@ constexpr float kLowestHeight = -5.0f;
 constexpr float kHighestHeight = 15.0f;
 constexpr float kBoostedMultiplier = 1.7f;
 constexpr float kBoostSeconds = 7.0f;
-
-void HapticPulse() {
-    if (engine::PlayerPrefs::GetInt(keys::kHaptic) == 1) {
-        Vibration::Vibrate(2);
-    }
-}
 } // namespace
 
 template <class Family>
 void MoveSpinnerT<Family>::Start() {
     NamePanelHeight = 14;
-    ScreenLabelPlacement placement;
-    placement.Find(scene());
-    MainCanvas = placement.MainCanvas;
-    UICam = placement.UICam;
-    if (NamePanelPrefab) {
-        engine::GameObject& panel =
-            scene().Instantiate(*NamePanelPrefab, transform().position(), engine::kIdentity);
-        if (engine::GameObject* names = scene().FindWithTag("emptyForNames")) {
-            panel.transform().SetParent(&names->transform(), false);
-        }
-        NamePanel = &panel;
-        SetNamePanel(panel, engine::PlayerPrefs::GetString(keys::kPlayerName), PlayerFlags::PlayerFlag());
+    if (engine::GameObject* panel = plate.Create(scene(), NamePanelPrefab, transform().position())) {
+        NamePanel = panel;
+        SetNamePanel(*panel, engine::PlayerPrefs::GetString(keys::kPlayerName), PlayerFlags::PlayerFlag());
     }
     manager = MatchStateT<Family>::FindByTag(scene());
     firstSpeed = speed;
@@ -79,19 +63,7 @@ void MoveSpinnerT<Family>::FixedUpdate() {
 
 template <class Family>
 void MoveSpinnerT<Family>::LateUpdate() {
-    PlaceNamePanel();
-}
-
-template <class Family>
-void MoveSpinnerT<Family>::PlaceNamePanel() {
-    if (!NamePanel) {
-        return;
-    }
-    ScreenLabelPlacement placement{MainCanvas, UICam, engine::Camera::main(scene())};
-    placement.Place(*NamePanel,
-                    transform().position() + glm::vec3(0.0f, static_cast<float>(NamePanelHeight), 0.0f));
-    screenPos = placement.screenPos;
-    localPos = placement.localPos;
+    plate.Follow(scene(), NamePanel.Get(), transform().position(), NamePanelHeight);
 }
 
 template <class Family>
@@ -126,23 +98,62 @@ template <class Family>
 engine::Routine MoveSpinnerT<Family>::SetBoosterBool() {
     boosterMultiplier = kBoostedMultiplier;
     speedBoosterBool = true;
-    if (speedUpBoosterObject) {
-        speedUpBoosterObject->SetActive(true);
-    }
-    if (speedUpBoosterEffect) {
-        speedUpBoosterEffect->Play();
-    }
+    ShowBoosterLook(speedUpBoosterObject.Get(), speedUpBoosterEffect.Get());
     HapticPulse();
     co_await engine::WaitForSeconds(kBoostSeconds);
     boosterMultiplier = 1.0f;
     speedBoosterBool = false;
-    if (speedUpBoosterEffect) {
-        speedUpBoosterEffect->Stop();
+    HideBoosterLook(speedUpBoosterObject.Get(), speedUpBoosterEffect.Get());
+    HapticPulse();
+}
+
+template <class Family>
+void MoveSpinnerT<Family>::ShowPlayerName(const std::string& name) {
+    if (NamePanel) {
+        SetNamePanelName(*NamePanel, name);
     }
+}
+
+template <class Family>
+void MoveSpinnerT<Family>::ShowNamePanel(bool shown) {
+    if (NamePanel) {
+        NamePanel->SetActive(shown);
+    }
+}
+
+template <class Family>
+void MoveSpinnerT<Family>::StartMatchBooster(float multiplier) {
+    boosterMultiplier = multiplier;
+    ShowBoosterLook(speedUpBoosterObject.Get(), speedUpBoosterEffect.Get());
+}
+
+template <class Family>
+void MoveSpinnerT<Family>::ScoreKnockOut(float newSpeed, int panelRise) {
+    speed = newSpeed;
+    NamePanelHeight += panelRise;
+}
+
+template <class Family>
+void MoveSpinnerT<Family>::KeepRingSize(float rate) {
+    ::KeepRingSize(speedUpBoosterObject.Get(), rate);
+}
+
+template <class Family>
+void MoveSpinnerT<Family>::HideSpeedRing() {
     if (speedUpBoosterObject) {
         speedUpBoosterObject->SetActive(false);
     }
-    HapticPulse();
+}
+
+template <class Family>
+void MoveSpinnerT<Family>::ResetForReplay(float startSpeed) {
+    if (ring) {
+        ring->Play();
+    }
+    if (rotateRing) {
+        rotateRing->Play();
+    }
+    speed = startSpeed;
 }
 
 template <class Family>

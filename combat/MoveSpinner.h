@@ -9,9 +9,12 @@
 #include "engine/routine.h"
 #include "engine/scene.h"
 
+#include "combat/ScreenLabel.h"
 #include "game/MatchState.h"
 
 #include <glm/glm.hpp>
+
+#include <string>
 
 namespace engine {
 class Camera;
@@ -45,6 +48,19 @@ public:
     float boosterMultiplier = 1.0f;
     bool speedBoosterBool = false;
 
+    // Survive mode runs the player faster for the whole match.
+    void SpeedUpForSurvive(float factor) { speed *= factor; }
+    void ShowPlayerName(const std::string& name);
+    void ShowNamePanel(bool shown);
+    // The speed chosen before the match: the booster's speed and ring for the whole match.
+    void StartMatchBooster(float multiplier);
+    // A knock-out by the player: the new speed, and the name panel raised over the grown fighter.
+    void ScoreKnockOut(float newSpeed, int panelRise);
+    void KeepRingSize(float rate);
+    void HideSpeedRing();
+    // A replay starts at `startSpeed` with the spinning rings playing again.
+    void ResetForReplay(float startSpeed);
+
     void Fields(engine::FieldWriter& out) const override;
 
 protected:
@@ -57,7 +73,6 @@ protected:
 
 private:
     engine::Routine SetBoosterBool();
-    void PlaceNamePanel();
 
     float firstSpeed = 5.0f;
     float h = 0.0f;
@@ -65,10 +80,7 @@ private:
     MatchStateT<Family>* manager = nullptr;
     bool collisionWithBot = false;
     engine::Ref<engine::Rigidbody> RBody;
-    engine::Ref<engine::RectTransform> MainCanvas;
-    engine::Ref<engine::Camera> UICam;
-    glm::vec3 screenPos{0.0f};
-    glm::vec2 localPos{0.0f};
+    NamePlate plate;
     int speedBoosterCount = 0;
     engine::RoutineHandle waypointHandle;
 };

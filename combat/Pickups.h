@@ -1,12 +1,16 @@
-// combat/Pickups.h: how any fighter takes a pickup (player and bots, speed and water alike).
+// combat/Pickups.h: how any fighter takes a pickup (player and bots, speed and water alike), and the
+// booster look it wears while the pickup runs.
 #pragma once
 
 #include "engine/prefs.h"
+#include "engine/render.h"
 #include "engine/routine.h"
 #include "engine/scene.h"
 
 #include "combat/BoosterText.h"
 #include "game/CoroutineExtensions.h"
+#include "game/SavedProgress.h"
+#include "services/Vibration.h"
 
 #include <vector>
 
@@ -32,4 +36,37 @@ void TakePickup(Taker& taker, engine::GameObject& pickup, const char* countKey, 
     scene.Destroy(pickup);
     workingCopy -= 1;
     engine::PlayerPrefs::SetInt(countKey, workingCopy);
+}
+
+// A booster's look on its fighter: the ring around it and the ring's effect. Missing parts are skipped.
+inline void ShowBoosterLook(engine::GameObject* ring, engine::ParticleSystem* effect) {
+    if (ring) {
+        ring->SetActive(true);
+    }
+    if (effect) {
+        effect->Play();
+    }
+}
+
+inline void HideBoosterLook(engine::GameObject* ring, engine::ParticleSystem* effect) {
+    if (effect) {
+        effect->Stop();
+    }
+    if (ring) {
+        ring->SetActive(false);
+    }
+}
+
+// A booster ring keeps its size on screen while its fighter grows under it.
+inline void KeepRingSize(engine::GameObject* ring, float rate) {
+    if (ring) {
+        ring->transform().SetLocalScale(ring->transform().localScale() * rate);
+    }
+}
+
+// The short rumble of boosters and of the player's fall, when the player has rumble on.
+inline void HapticPulse() {
+    if (engine::PlayerPrefs::GetInt(keys::kHaptic) == 1) {
+        Vibration::Vibrate(2);
+    }
 }

@@ -29,3 +29,18 @@ struct ScreenLabelPlacement {
 // A name panel's parts: its first child's first child carries the name text, and that node's first child
 // the flag image. Missing parts are skipped.
 void SetNamePanel(engine::GameObject& panel, const std::string& name, const engine::Sprite& flag);
+
+// Only the name of a name panel (the flag stays as it is).
+void SetNamePanelName(engine::GameObject& panel, const std::string& name);
+
+// A fighter's name panel: made from its template inside the "emptyForNames" folder, and kept `height`
+// units above the fighter on screen, through whichever camera is main at the time.
+class NamePlate {
+public:
+    // Finds the canvas and the UI camera, and makes the panel when there is a template.
+    engine::GameObject* Create(engine::Scene& scene, const engine::Template* prefab, const glm::vec3& at);
+    void Follow(const engine::Scene& scene, engine::GameObject* panel, const glm::vec3& fighter, int height);
+
+private:
+    ScreenLabelPlacement placement;
+};

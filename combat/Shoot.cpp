@@ -11,7 +11,6 @@
 #include "combat/ObjectPool.h"
 #include "combat/Pickups.h"
 #include "game/SavedProgress.h"
-#include "services/Vibration.h"
 
 #include <algorithm>
 #include <array>
@@ -50,12 +49,6 @@ constexpr std::array<Nozzle, 8> kNozzles{{
 const Nozzle& NozzleAt(int nozzle) {
     ENGINE_ASSERT(nozzle >= 1 && nozzle <= static_cast<int>(kNozzles.size()), "nozzles are 1 to 8");
     return kNozzles[static_cast<size_t>(nozzle - 1)];
-}
-
-void HapticPulse() {
-    if (engine::PlayerPrefs::GetInt(keys::kHaptic) == 1) {
-        Vibration::Vibrate(2);
-    }
 }
 
 } // namespace
@@ -175,19 +168,53 @@ engine::Routine ShootT<Family>::SetBoosterBool() {
     boosterMultiplier = kBoostedRange;
     waterBoosterBool = true;
     HapticPulse();
-    if (waterRangeObject) {
-        waterRangeObject->SetActive(true);
-    }
-    if (waterRangeEffect) {
-        waterRangeEffect->Play();
-    }
+    ShowBoosterLook(waterRangeObject.Get(), waterRangeEffect.Get());
     co_await engine::WaitForSeconds(kBoostSeconds);
     boosterMultiplier = 1.0f;
     waterBoosterBool = false;
     HapticPulse();
-    if (waterRangeEffect) {
-        waterRangeEffect->Stop();
-    }
+    HideBoosterLook(waterRangeObject.Get(), waterRangeEffect.Get());
+}
+
+template <class Family>
+void ShootT<Family>::StartMatchBooster(float multiplier) {
+    boosterMultiplier = multiplier;
+    ShowBoosterLook(waterRangeObject.Get(), waterRangeEffect.Get());
+}
+
+template <class Family>
+void ShootT<Family>::ResetStrength(float force, float range) {
+    BulletForcePlayer = force;
+    BulletDestroyDistance = range;
+}
+
+template <class Family>
+void ShootT<Family>::GrowWithKnockOut(float forceGain, float rangeGain, float sideGain) {
+    BulletForcePlayer += forceGain;
+    BulletDestroyDistance += rangeGain;
+    sideForceForBullet += sideGain;
+    killCount += 1;
+}
+
+template <class Family>
+void ShootT<Family>::EnterMadness() {
+    BulletDestroyDistance *= kMadnessRange;
+    BulletForcePlayer *= kMadnessForce;
+}
+
+template <class Family>
+void ShootT<Family>::LeaveMadness() {
+    BulletDestroyDistance /= kMadnessRange;
+    BulletForcePlayer /= kMadnessForce;
+}
+
+template <class Family>
+void ShootT<Family>::KeepRingSize(float rate) {
+    ::KeepRingSize(waterRangeObject.Get(), rate);
+}
+
+template <class Family>
+void ShootT<Family>::HideRangeRing() {
     if (waterRangeObject) {
         waterRangeObject->SetActive(false);
     }

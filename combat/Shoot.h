@@ -40,6 +40,21 @@ public:
     // Start nozzles 1 and 2 / stop them.
     void PlayerFire();
     void PlayerFiredEnd();
+
+    // The water chosen before the match: the booster's range and ring for the whole match.
+    void StartMatchBooster(float multiplier);
+    // Back to the strength a match starts with; the knock-out tally starts again too.
+    void ResetStrength(float force, float range);
+    void ResetKills() { killCount = 0; }
+    // A knock-out by the player makes the water push harder, reach farther and spread wider.
+    void GrowWithKnockOut(float forceGain, float rangeGain, float sideGain);
+    // Madness multiplies the range by kMadnessRange and the push by kMadnessForce until it ends.
+    static constexpr float kMadnessRange = 6.0f;
+    static constexpr float kMadnessForce = 5.0f;
+    void EnterMadness();
+    void LeaveMadness();
+    void KeepRingSize(float rate);
+    void HideRangeRing();
     // One nozzle each: scheduled by the names "SpawnBullet1" … "SpawnBullet8".
     void FireTrigger(int nozzle);
     void EndFireTrigger(int nozzle);

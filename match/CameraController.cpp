@@ -22,6 +22,22 @@ void CameraController::LateUpdate() {
     }
 }
 
+void CameraController::ResetToStart() {
+    transform().SetPosition(firstPos);
+    offset = firstOffset;
+}
+
+void CameraController::EaseOffsetToward(const glm::vec3& target, const glm::vec3& step) {
+    if (glm::distance(offset, target) > 0.5f) {
+        offset += step;
+    }
+}
+
+void CameraController::ShowCloseUp(const glm::vec3& from, const glm::vec3& at) {
+    transform().SetPosition(from);
+    transform().LookAt(at);
+}
+
 void CameraController::Fields(engine::FieldWriter& out) const {
     out.Field("player", player);
     out.Field("offset", offset);

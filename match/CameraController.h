@@ -17,6 +17,16 @@ public:
     glm::vec3 firstPos{0.0f};
     glm::vec3 firstOffset{0.0f};
 
+    // Back where the match starts: the first position and the first offset.
+    void ResetToStart();
+    // One easing step of the offset toward `target`, until it is within half a unit.
+    void EaseOffsetToward(const glm::vec3& target, const glm::vec3& step);
+    // Madness pulls the camera back by `factor`, and its end brings it in by the same.
+    void PullBack(float factor) { offset *= factor; }
+    void BringIn(float factor) { offset /= factor; }
+    // The win close-up: the camera stands at `from` and looks at `at`.
+    void ShowCloseUp(const glm::vec3& from, const glm::vec3& at);
+
     void Fields(engine::FieldWriter& out) const override;
 
 protected:

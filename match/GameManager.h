@@ -1,8 +1,11 @@
 // match/GameManager.h: the match controller, one per arena scene. It owns one match from scene load to
-// win or loss: mode and level, routing to the pre-match menu, the player's reset, the lobby of bots, the
-// countdown with the joined feed, then once per frame the falls, knock-outs and growth, the survive
-// clock, the second-chance offer and the win test, and the end-of-match sequences and change of level.
-// Pause, resume, the kill freeze and madness go through it too.
+// win or loss: mode and level, routing to the pre-match menu, the player's reset, then once per frame, in
+// this order, madness, the second-chance offer, the survive clock, the countdown, the player's fall, the
+// camera, the bots' falls and the win test. Pause and resume are its own; the rest is done by its parts,
+// each in its own file: the roster (MatchRoster), the countdown and joined feed (CountdownAndFeed),
+// knock-outs with growth and the kill freeze (KnockOuts), madness (Madness), and the end of the match
+// with the second chance and the change of level (MatchEnd). The parts differ by family only through
+// match/MatchRules.h.
 //
 // Other arena components find it by the tag "manager" (or the object name "GameManager") and read its
 // public state (match/MatchState.h); the screens reach it through MatchActions.
@@ -13,6 +16,11 @@
 #include "engine/scene.h"
 
 #include "game/MatchState.h"
+#include "match/CountdownAndFeed.h"
+#include "match/KnockOuts.h"
+#include "match/Madness.h"
+#include "match/MatchEnd.h"
+#include "match/MatchRoster.h"
 #include "screens/MatchActions.h"
 
 #include <glm/glm.hpp>
@@ -131,63 +139,29 @@ protected:
     void OnApplicationPause(bool paused) override;
 
 private:
-    using Fighter = engine::Ref<engine::GameObject>;
+    // The controller's parts: each owns one job and works on the controller's published state.
+    friend class MatchRoster<Family>;
+    friend class CountdownAndFeed<Family>;
+    friend class KnockOuts<Family>;
+    friend class Madness<Family>;
+    friend class MatchEnd<Family>;
 
-    // Match start and countdown.
     void StartMatch(bool withPreMatchChoices);
-    engine::Routine OpenGamePlay();
-    engine::Routine CountBackward();
-    void BeginPlay();
-    void ShowFeed(int number, int total, const std::string& name);
-
-    // The per-frame loop's steps.
-    void UpdateMadnessButtonText();
-    void RunSecondChanceOffer(float dt);
     void RunSurviveClock(float dt);
-    void RunCountdown(float dt);
     void EaseCamera(float dt);
-    void ScanBotFalls();
-    void RefreshBotsAlive();
+    // The player's fighter stops where it is, its movement and gun off.
+    void HoldPlayer();
 
-    // Knock-outs, growth and madness.
-    void KnockOut(int slot);
-    void CreditPlayer(int victimKills);
-    void CreditBot(int killerSlot, int victimKills);
-    engine::Routine SetFalse(Fighter bot);
-    engine::Routine KillAnimation();
-    void PauseGameForKillAnimation();
-    void FreezeBots(bool stopGuns);
-    engine::Routine GetMadTimer();
-    void GetMad();
-    void SetCameraPosition();
-    void EndMadnessForRevival();
-    void ShowMadnessCharged(bool charged);
-
-    // Roster.
-    void CreateSpawner(int index);
-    void SetFieldOfView(engine::GameObject& bot);
-    engine::GameObject* BotModel(engine::GameObject& bot) const;
-    // Stops every bot where it is, its model's animation at `animationSpeed` (0 frozen, 1 running).
-    void HoldBots(float animationSpeed);
-
-    // End of match.
-    void gameOver();
-    engine::Routine secondChanceTimerCoroutine();
-    engine::Routine GameOverTimer();
-    void ShowPlayerDeath();
-    void FillLoseLabels();
-    void OfferRanOut();
-    void OnCompleteRewardedAdForSecondChance();
-    void gameWin();
-    engine::Routine GameWinTimer();
-    engine::Routine closeAnimationObject(int index);
-
-    engine::Animator* PlayerAnimator() const;
     UIManagerT<Family>* Screens() const { return UIManagerT<Family>::Instance; }
 
     const Name_Gender_Flag* _Bot_Name_Gender_Flag_Data = nullptr;
     const Flags* Flags_Data = nullptr;
-    int mShownCharge = -1;
+
+    MatchRoster<Family> roster{*this};
+    CountdownAndFeed<Family> countdown{*this};
+    KnockOuts<Family> knockOuts{*this};
+    Madness<Family> madness{*this};
+    MatchEnd<Family> matchEnd{*this};
 };
 
 class GameManager final : public GameManagerT<Family0> {};

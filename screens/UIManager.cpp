@@ -83,11 +83,8 @@ void UIManagerT<Family>::Start() {
         engine::PlayerPrefs::SetInt(keys::kKillCountFor15KillBooster, 0);
     }
     const int charge = engine::PlayerPrefs::GetInt(keys::kKillCountFor15KillBooster);
-    if (charge < 15 && PowerUpFor15KillButton && PowerUpFor15KillButton->transform().childCount() > 0) {
-        if (auto* label =
-                PowerUpFor15KillButton->transform().GetChild(0).gameObject().GetComponent<engine::Text>()) {
-            label->text = std::to_string(charge) + "/15";
-        }
+    if (charge < 15) {
+        ShowMadnessCharge(charge);
     }
     ShowMadnessButton(charge >= 15);
 
@@ -150,6 +147,117 @@ void UIManagerT<Family>::ShowMadnessButton(bool charged) {
     // Child 1 is the full-charge look, child 2 the charging one.
     effect(charged ? 2 : 1, false);
     effect(charged ? 1 : 2, true);
+}
+
+template <class Family>
+void UIManagerT<Family>::PulseMadnessButton() {
+    if (auto* animator = PowerUpFor15KillButton->template GetComponent<engine::Animator>()) {
+        animator->SetEnabled(true);
+        animator->Play("PowerButtonAnim");
+    }
+}
+
+template <class Family>
+void UIManagerT<Family>::ShowMadnessCharged(bool charged) {
+    if (!PowerUpFor15KillButton) {
+        return;
+    }
+    ShowMadnessButton(charged);
+    if (charged) {
+        PulseMadnessButton();
+    }
+}
+
+template <class Family>
+void UIManagerT<Family>::ArmMadnessButton(bool charged) {
+    if (!PowerUpFor15KillButton) {
+        return;
+    }
+    PowerUpFor15KillButton->interactable = charged;
+    if (charged) {
+        PulseMadnessButton();
+    }
+}
+
+template <class Family>
+void UIManagerT<Family>::ShowMadnessStarted() {
+    if (!PowerUpFor15KillButton) {
+        return;
+    }
+    if (auto* animator = PowerUpFor15KillButton->template GetComponent<engine::Animator>()) {
+        animator->SetEnabled(false);
+    }
+    if (auto* face = PowerUpFor15KillButton->template GetComponent<engine::Image>()) {
+        face->color = engine::Color(1.0f);
+    }
+}
+
+template <class Family>
+void UIManagerT<Family>::ShowMadnessCharge(int charge) {
+    if (PowerUpFor15KillButton && PowerUpFor15KillButton->transform().childCount() > 0) {
+        if (auto* label =
+                PowerUpFor15KillButton->transform().GetChild(0).gameObject().GetComponent<engine::Text>()) {
+            label->text = std::to_string(charge) + "/15";
+        }
+    }
+}
+
+template <class Family>
+void UIManagerT<Family>::ShowLevel(int level) {
+    SetText(gamePlayLevelText, std::to_string(level));
+    SetText(MainMenuLevelText, std::to_string(level));
+}
+
+template <class Family>
+void UIManagerT<Family>::ShowSurviveClock(const std::string& text, float filled) {
+    SetText(timeText, text);
+    if (timeBarImage) {
+        timeBarImage->fillAmount = filled;
+    }
+}
+
+template <class Family>
+void UIManagerT<Family>::ShowCountdown(const std::string& text) {
+    SetText(timerText, text);
+}
+
+template <class Family>
+void UIManagerT<Family>::ShowFeed(const std::string& text) {
+    SetText(nameText, text);
+}
+
+template <class Family>
+void UIManagerT<Family>::ShowFeedPanel(bool shown) {
+    Show(namePanel, shown);
+}
+
+template <class Family>
+void UIManagerT<Family>::ShowKillCounter(const std::string& text) {
+    SetText(KillText, text);
+}
+
+template <class Family>
+void UIManagerT<Family>::ShowIndicators(bool shown) {
+    Show(IndicatorPanel, shown);
+}
+
+template <class Family>
+void UIManagerT<Family>::DrainSecondChanceRing(float amount) {
+    if (secondChanceTimerImage) {
+        secondChanceTimerImage->fillAmount -= amount;
+    }
+}
+
+template <class Family>
+void UIManagerT<Family>::ShowLoseLabels(int kills, int rank, const std::string& killer) {
+    SetText(killCountText, std::to_string(kills));
+    SetText(rankText, std::to_string(rank));
+    SetText(killedByText, killer);
+}
+
+template <class Family>
+void UIManagerT<Family>::ShowWinKills(int kills) {
+    SetText(killCountText, std::to_string(kills));
 }
 
 template <class Family>

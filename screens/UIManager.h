@@ -10,6 +10,7 @@
 
 #include "game/Family.h"
 
+#include <string>
 #include <vector>
 
 class MatchActions;
@@ -125,6 +126,26 @@ public:
     void GetMad();
     // The madness button's face: interactable and glowing when charged, its charging effect otherwise.
     void ShowMadnessButton(bool charged);
+    // The face as above, pulsing once it is charged.
+    void ShowMadnessCharged(bool charged);
+    // At arrival: interactable and pulsing when the saved charge is full; the face is left as it is.
+    void ArmMadnessButton(bool charged);
+    // Madness has started: the pulse stops and the face turns plain white.
+    void ShowMadnessStarted();
+    void ShowMadnessCharge(int charge);
+
+    // Read-outs the match controller keeps up to date.
+    void ShowLevel(int level);
+    // The survive clock's text and how much of its bar has run.
+    void ShowSurviveClock(const std::string& text, float filled);
+    void ShowCountdown(const std::string& text);
+    void ShowFeed(const std::string& text);
+    void ShowFeedPanel(bool shown);
+    void ShowKillCounter(const std::string& text);
+    void ShowIndicators(bool shown);
+    void DrainSecondChanceRing(float amount);
+    void ShowLoseLabels(int kills, int rank, const std::string& killer);
+    void ShowWinKills(int kills);
 
     void Fields(engine::FieldWriter& out) const override;
 
@@ -135,6 +156,7 @@ protected:
 
 private:
     void ShowPortrait();
+    void PulseMadnessButton();
 
     MatchActions* manager = nullptr;
 };

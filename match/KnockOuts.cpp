@@ -1,0 +1,198 @@
+// match/KnockOuts.cpp: knock-outs, their credit and growth, and the kill freeze.
+#include "match/KnockOuts.h"
+
+#include "engine/physics.h"
+#include "engine/prefs.h"
+#include "engine/render.h"
+
+#include "bots/PowerUp.h"
+#include "combat/BulletSpawner.h"
+#include "combat/Growth.h"
+#include "combat/MoveSpinner.h"
+#include "combat/Shoot.h"
+#include "game/SavedProgress.h"
+#include "match/CameraController.h"
+#include "match/Fighters.h"
+#include "match/GameManager.h"
+#include "match/MatchRules.h"
+#include "screens/UIManager.h"
+#include "services/MyLeaderboard.h"
+
+#include <charconv>
+
+using engine::PlayerPrefs;
+
+namespace {
+constexpr int kFullCharge = 15;
+constexpr float kStepSeconds = 0.5f;
+constexpr float kBotRemovalDelay = 0.3f;
+} // namespace
+
+int CreditedSlot(const std::string& value) {
+    int slot = -1;
+    const auto result = std::from_chars(value.data(), value.data() + value.size(), slot);
+    return result.ec == std::errc() && result.ptr == value.data() + value.size() ? slot : -1;
+}
+
+template <class Family>
+void KnockOuts<Family>::ScanBotFalls() {
+    for (int slot = 0; slot < match.numberOfSpawners && slot < static_cast<int>(match.bots.size()); ++slot) {
+        engine::GameObject* bot = match.bots[static_cast<size_t>(slot)].Get();
+        auto* gun = bot ? bot->GetComponent<BulletSpawnerT<Family>>() : nullptr;
+        if (gun && !gun->dead && bot->transform().position().y < fighters::kFallHeight) {
+            KnockOut(slot);
+            return;
+        }
+    }
+}
+
+template <class Family>
+void KnockOuts<Family>::KnockOut(int slot) {
+    engine::GameObject& bot = *match.bots[static_cast<size_t>(slot)];
+    auto& gun = *bot.GetComponent<BulletSpawnerT<Family>>();
+    gun.KnockOut();
+    match.StartCoroutine(SetFalse(Fighter(&bot)));
+    const std::string creditKey = std::to_string(gun.BotID);
+    const std::string credit = PlayerPrefs::GetString(creditKey);
+    if (credit == keys::kPlayerCredit) {
+        CreditPlayer(gun.killCount);
+        match.remainingBot -= 1;
+        return;
+    }
+    if (PlayerPrefs::HasKey(creditKey) && !credit.empty()) {
+        match.killerID = CreditedSlot(credit);
+        // "333", a slot beyond the lobby or an unreadable value credits nobody; the killer need not still
+        // be in play.
+        if (match.killerID >= 0 && match.killerID < static_cast<int>(match.bots.size()) &&
+            match.bots[static_cast<size_t>(match.killerID)]) {
+            CreditBot(match.killerID, gun.killCount);
+        }
+    }
+    match.remainingBot -= 1;
+    match.progressBarKillCounter += 1;
+}
+
+template <class Family>
+void KnockOuts<Family>::CreditBot(int killerSlot, int victimKills) {
+    engine::GameObject& killer = *match.bots[static_cast<size_t>(killerSlot)];
+    match.botKillCount = victimKills + 1;
+    if (static_cast<size_t>(killerSlot) < match.botTargetScale.size()) {
+        match.botTargetScale[static_cast<size_t>(killerSlot)] =
+            killer.transform().localScale() +
+            glm::vec3(match.SizeIncreaseRate * static_cast<float>(match.botKillCount));
+    }
+    if (auto* growth = killer.GetComponent<PowerUpT<Family>>()) {
+        growth->callPowerUp(match.botKillCount);
+    }
+}
+
+template <class Family>
+void KnockOuts<Family>::CreditPlayer(int victimKills) {
+    const int v = victimKills + 1;
+    const auto value = static_cast<float>(v);
+    match.killCountForLeaderboard += 1;
+    PlayerPrefs::SetInt(keys::kKillCountForLeaderboard, match.killCountForLeaderboard);
+    MyLeaderboard::ReportScore(match.killCountForLeaderboard, MyLeaderboard::KillsLeaderboardId());
+    if (match.tempCountFor15KillBooster < kFullCharge) {
+        match.tempCountFor15KillBooster += 1;
+        PlayerPrefs::SetInt(keys::kKillCountFor15KillBooster, match.tempCountFor15KillBooster);
+        if (match.tempCountFor15KillBooster == kFullCharge) {
+            match.madness.ShowCharged(true);
+        }
+    }
+    match.killCount += v;
+    match.botKillCount = v;
+    match.progressBarKillCounter += 1;
+    match.playerTargetScale = glm::vec3(match.SizeIncreaseRate * value);
+    match.boosterTargetScaleRate = 1.0f - 0.05f * value;
+    if (auto* movement = match.playerMOve.Get()) {
+        movement->ScoreKnockOut(
+            SpeedAfterScoring(movement->speed, match.firstSpeed, match.playerFirstKillBool, v), v);
+    }
+    match.playerFirstKillBool = true;
+    if (match.playerShoot) {
+        match.playerShoot->GrowWithKnockOut(match.additionalPowerAfterMurder * value,
+                                            match.additionalDistanceAfterMurder * value,
+                                            match.additionalSideForceForBullet * value);
+    }
+    match.StartCoroutine(KillAnimation());
+    if (match.PLayerRigid) {
+        match.PLayerRigid->SetMass(match.PLayerRigid->mass() + match.additionalMass * value);
+    }
+    if (match.getMadBool) {
+        match.tempKillCountForMadness += v;
+    } else if (match.mainCamera) {
+        match.cameraTargetPos = match.mainCamera->offset + glm::vec3(0.0f, 10.0f * value, -10.0f * value);
+    }
+}
+
+template <class Family>
+engine::Routine KnockOuts<Family>::SetFalse(Fighter bot) {
+    co_await engine::WaitForSeconds(kBotRemovalDelay);
+    if (!bot) {
+        co_return;
+    }
+    if (engine::ParticleSystem* effect = match.EnemyDeath.Get()) {
+        effect->transform().SetPosition(bot->transform().position());
+        effect->transform().SetLocalScale(bot->transform().localScale());
+        effect->Play();
+    }
+    bot->SetActive(false);
+}
+
+template <class Family>
+void KnockOuts<Family>::PauseGameForKillAnimation() {
+    // Madness keeps the fighters as they are.
+    if (!match.getMadBool) {
+        match.HoldPlayer();
+        match.roster.FreezeBots(true);
+    }
+    if (match.PlayerParticles) {
+        match.PlayerParticles->Play();
+    }
+    match.playing = false;
+    if (MatchRules<Family>::kKillFreezeHoldsBots) {
+        match.roster.HoldBots(0.0f);
+    }
+}
+
+template <class Family>
+engine::Routine KnockOuts<Family>::KillAnimation() {
+    PauseGameForKillAnimation();
+    co_await engine::WaitForSeconds(kStepSeconds);
+    // The growth arrives in thirds; the field is read at each step, as a second kill may change it.
+    const auto grow = [this] {
+        if (match.realPlayer) {
+            engine::Transform& player = match.realPlayer->transform();
+            player.SetLocalScale(player.localScale() + match.playerTargetScale / 3.0f);
+        }
+    };
+    const auto still = [this] {
+        if (match.PLayerRigid) {
+            match.PLayerRigid->SetVelocity(glm::vec3(0.0f));
+        }
+    };
+    still();
+    grow();
+    still();
+    co_await engine::WaitForSeconds(kStepSeconds);
+    grow();
+    still();
+    co_await engine::WaitForSeconds(kStepSeconds);
+    grow();
+    if (match.playerMOve) {
+        match.playerMOve->KeepRingSize(match.boosterTargetScaleRate);
+    }
+    if (match.playerShoot) {
+        match.playerShoot->KeepRingSize(match.boosterTargetScaleRate);
+    }
+    if (!match.gameWinBool) {
+        match.playing = true;
+        match.ContinueGame();
+        if (MatchRules<Family>::kKillFreezeHoldsBots) {
+            match.roster.HoldBots(1.0f);
+        }
+    }
+}
+
+template class KnockOuts<Family0>;

@@ -1,0 +1,38 @@
+// match/KnockOuts.h: a bot off the arena is knocked out. It is booked to whoever last hit it (the
+// player, another bot or nobody), its killer grows, and a knock-out by the player freezes the match for
+// the short growth animation (the kill freeze), unless madness is on.
+#pragma once
+
+#include "engine/object.h"
+#include "engine/routine.h"
+#include "engine/scene.h"
+
+#include <string>
+
+template <class Family>
+class GameManagerT;
+
+// A credit key's value as a bot slot, or -1 when it names nobody (empty, unreadable; "333" is out of range).
+int CreditedSlot(const std::string& value);
+
+template <class Family>
+class KnockOuts {
+public:
+    explicit KnockOuts(GameManagerT<Family>& match)
+        : match(match) {}
+
+    // One knock-out per frame, lowest slot first; the rest wait for the next frames.
+    void ScanBotFalls();
+
+private:
+    using Fighter = engine::Ref<engine::GameObject>;
+
+    void KnockOut(int slot);
+    void CreditPlayer(int victimKills);
+    void CreditBot(int killerSlot, int victimKills);
+    engine::Routine SetFalse(Fighter bot);
+    engine::Routine KillAnimation();
+    void PauseGameForKillAnimation();
+
+    GameManagerT<Family>& match;
+};

@@ -1,0 +1,118 @@
+// match/Madness.cpp: the player's madness power.
+#include "match/Madness.h"
+
+#include "engine/math.h"
+#include "engine/physics.h"
+#include "engine/prefs.h"
+#include "engine/render.h"
+
+#include "combat/MoveSpinner.h"
+#include "combat/Shoot.h"
+#include "game/SavedProgress.h"
+#include "match/CameraController.h"
+#include "match/GameManager.h"
+#include "screens/UIManager.h"
+
+namespace {
+constexpr float kMadnessSeconds = 10.0f;
+constexpr float kCameraPullBack = 2.0f;
+// Degrees per frame, not per second: the water sweeps the arena.
+constexpr float kSpinPerFrame = 10.0f;
+} // namespace
+
+template <class Family>
+void Madness<Family>::Begin() {
+    match.TempTimerForMad = match.StartCoroutine(GetMadTimer());
+}
+
+template <class Family>
+void Madness<Family>::Update() {
+    UIManagerT<Family>* ui = match.Screens();
+    if (ui && ui->PowerUpFor15KillButton && match.tempCountFor15KillBooster != shownCharge &&
+        ui->PowerUpFor15KillButton->transform().childCount() > 0) {
+        ui->ShowMadnessCharge(match.tempCountFor15KillBooster);
+        shownCharge = match.tempCountFor15KillBooster;
+    }
+    if (match.getMadBool && match.playing && match.realPlayer) {
+        match.realPlayer->transform().Rotate(engine::kUp, kSpinPerFrame);
+    }
+}
+
+template <class Family>
+void Madness<Family>::ShowCharged(bool charged) {
+    if (UIManagerT<Family>* ui = match.Screens()) {
+        ui->ShowMadnessCharged(charged);
+    }
+}
+
+template <class Family>
+engine::Routine Madness<Family>::GetMadTimer() {
+    if (match.playerShoot) {
+        match.playerShoot->EnterMadness();
+    }
+    match.additionalDistanceAfterMurder *= ShootT<Family>::kMadnessRange;
+    engine::PlayerPrefs::SetInt(keys::kKillCountFor15KillBooster, 0);
+    ShowCharged(false);
+    match.tempCountFor15KillBooster = 0;
+    GetMad();
+    if (match.PlayerParticles) {
+        match.PlayerParticles->Play();
+    }
+    match.getMadBool = true;
+    if (match.mainCamera) {
+        match.mainCamera->PullBack(kCameraPullBack);
+    }
+    co_await engine::WaitForSeconds(kMadnessSeconds);
+    match.getMadBool = false;
+    match.ContinueGame();
+    UndoStrength();
+    SetCameraPosition();
+}
+
+template <class Family>
+void Madness<Family>::UndoStrength() {
+    if (match.mainCamera) {
+        match.mainCamera->BringIn(kCameraPullBack);
+    }
+    if (match.playerShoot) {
+        match.playerShoot->LeaveMadness();
+    }
+    match.additionalDistanceAfterMurder /= ShootT<Family>::kMadnessRange;
+}
+
+template <class Family>
+void Madness<Family>::GetMad() {
+    if (UIManagerT<Family>* ui = match.Screens()) {
+        ui->ShowMadnessStarted();
+    }
+    if (match.playerMOve) {
+        match.playerMOve->SetEnabled(false);
+    }
+    if (match.PLayerRigid) {
+        match.PLayerRigid->SetVelocity(glm::vec3(0.0f));
+    }
+    // The bots' guns stay on: only their legs stop.
+    match.roster.FreezeBots(false);
+}
+
+template <class Family>
+void Madness<Family>::SetCameraPosition() {
+    if (match.mainCamera) {
+        const auto m = static_cast<float>(match.tempKillCountForMadness);
+        match.cameraTargetPos = match.mainCamera->offset + glm::vec3(0.0f, 10.0f * m, -10.0f * m);
+    }
+}
+
+template <class Family>
+void Madness<Family>::EndForRevival() {
+    match.StopCoroutine(match.TempTimerForMad);
+    match.TempTimerForMad = {};
+    match.getMadBool = false;
+    if (match.playerMOve) {
+        match.playerMOve->SetEnabled(true);
+    }
+    UndoStrength();
+    match.roster.ReleaseBotLegs();
+}
+
+template class Madness<Family0>;

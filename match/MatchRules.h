@@ -1,0 +1,28 @@
+// match/MatchRules.h: the few points where the arena families' matches differ. The match controller's
+// parts read these and nothing else about their family, so a family is its rules, not a copy of the
+// controller. Every family gets its own specialisation; one without rules does not compile.
+#pragma once
+
+#include "game/Family.h"
+
+template <class Family>
+struct MatchRules;
+
+template <>
+struct MatchRules<Family0> {
+    // The joined feed: the wait after each bot's line, and after the player's own line.
+    static constexpr float kFeedWait = 0.18f;
+    static constexpr float kFeedPlayerWait = 0.15f;
+    // The camera follows from the countdown's start, so it is behind the player when play begins.
+    static constexpr bool kCameraFollowsFromCountdown = true;
+    // How fast the camera eases back as the player grows (units per second along (0, 1, -1)).
+    static constexpr float kCameraEaseRate = 10.0f;
+    // A bot's model: the child added at creation after the bot template's own children.
+    static constexpr int kBotModelChild = 3;
+    // The kill freeze stops the bots and zeroes their bodies, and the resume after it sets them going.
+    static constexpr bool kKillFreezeHoldsBots = true;
+    // A resume sends every bot to a fresh wander point rather than the one it was heading for.
+    static constexpr bool kResumeDrawsNewTargets = true;
+    // The fall saves the store at once, before the fall's own changes.
+    static constexpr bool kFallSavesFirst = true;
+};
