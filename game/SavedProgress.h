@@ -25,7 +25,9 @@ inline constexpr const char* kPlaying = "playing"; // int 0/1: the camera follow
 inline constexpr const char* kPlayerCredit = "player";
 inline constexpr const char* kNobody = "333";
 inline constexpr const char* kKillCountFor15KillBooster = "killCountFor15KillBooster"; // int 0..15
-inline constexpr const char* kKillCountForLeaderboard = "killCountForLeaderboard";     // int ≥ 0
+// The player's knock-outs that charge madness in full.
+inline constexpr int kFullMadnessCharge = 15;
+inline constexpr const char* kKillCountForLeaderboard = "killCountForLeaderboard"; // int ≥ 0
 inline constexpr const char* kSpeedBoosterCount =
     "speedBoosterCount"; // int: speed pickups lying in the arena
 inline constexpr const char* kWaterBoosterCount =

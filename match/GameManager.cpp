@@ -28,7 +28,6 @@ using engine::PlayerPrefs;
 using fighters::kStartMass;
 using fighters::kStartScale;
 
-constexpr int kFullCharge = 15;
 constexpr float kSurviveSeconds = 120.0f;
 constexpr float kSurviveSpeedUp = 1.25f;
 const glm::vec3 kCameraEaseDirection(0.0f, 1.0f, -1.0f);
@@ -147,7 +146,7 @@ void GameManagerT<Family>::Start() {
     }
     tempCountFor15KillBooster = PlayerPrefs::GetInt(keys::kKillCountFor15KillBooster);
     if (ui) {
-        ui->ArmMadnessButton(tempCountFor15KillBooster >= kFullCharge);
+        ui->ArmMadnessButton(tempCountFor15KillBooster >= keys::kFullMadnessCharge);
     }
 }
 

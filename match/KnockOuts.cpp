@@ -23,7 +23,6 @@
 using engine::PlayerPrefs;
 
 namespace {
-constexpr int kFullCharge = 15;
 constexpr float kStepSeconds = 0.5f;
 constexpr float kBotRemovalDelay = 0.3f;
 } // namespace
@@ -93,10 +92,10 @@ void KnockOuts<Family>::CreditPlayer(int victimKills) {
     match.killCountForLeaderboard += 1;
     PlayerPrefs::SetInt(keys::kKillCountForLeaderboard, match.killCountForLeaderboard);
     MyLeaderboard::ReportScore(match.killCountForLeaderboard, MyLeaderboard::KillsLeaderboardId());
-    if (match.tempCountFor15KillBooster < kFullCharge) {
+    if (match.tempCountFor15KillBooster < keys::kFullMadnessCharge) {
         match.tempCountFor15KillBooster += 1;
         PlayerPrefs::SetInt(keys::kKillCountFor15KillBooster, match.tempCountFor15KillBooster);
-        if (match.tempCountFor15KillBooster == kFullCharge) {
+        if (match.tempCountFor15KillBooster == keys::kFullMadnessCharge) {
             match.madness.ShowCharged(true);
         }
     }

@@ -83,10 +83,10 @@ void UIManagerT<Family>::Start() {
         engine::PlayerPrefs::SetInt(keys::kKillCountFor15KillBooster, 0);
     }
     const int charge = engine::PlayerPrefs::GetInt(keys::kKillCountFor15KillBooster);
-    if (charge < 15) {
+    if (charge < keys::kFullMadnessCharge) {
         ShowMadnessCharge(charge);
     }
-    ShowMadnessButton(charge >= 15);
+    ShowMadnessButton(charge >= keys::kFullMadnessCharge);
 
     if (engine::GameObject* controller = scene().FindWithTag("manager")) {
         manager = controller->GetComponent<MatchActions>();
@@ -197,7 +197,7 @@ void UIManagerT<Family>::ShowMadnessCharge(int charge) {
     if (PowerUpFor15KillButton && PowerUpFor15KillButton->transform().childCount() > 0) {
         if (auto* label =
                 PowerUpFor15KillButton->transform().GetChild(0).gameObject().GetComponent<engine::Text>()) {
-            label->text = std::to_string(charge) + "/15";
+            label->text = std::to_string(charge) + "/" + std::to_string(keys::kFullMadnessCharge);
         }
     }
 }
