@@ -7,6 +7,7 @@
 
 #include "JsonFieldWriter.h"
 #include "combat/ObjectPool.h"
+#include "combat/ScreenLabel.h"
 
 #include <algorithm>
 
@@ -45,6 +46,24 @@ Json Vector(const glm::vec3& v) {
     return Json::array({ReadableNumber(v.x), ReadableNumber(v.y), ReadableNumber(v.z)});
 }
 
+// What the fighter's name panel shows and where it stands on the canvas; null without a panel. Texts in "ui"
+// are keyed by object name and every panel's text is called "Name", so only this tells the plates apart.
+Json Plate(const engine::GameObject& object) {
+    const NamePlateCarrier* carrier = object.GetComponent<NamePlateCarrier>();
+    const engine::GameObject* panel = carrier ? carrier->NamePlateObject() : nullptr;
+    if (!panel) {
+        return nullptr;
+    }
+    const NamePanelView view = ReadNamePanel(*panel);
+    const glm::vec3 at = panel->transform().localPosition();
+    Json plate = Json::object();
+    plate["name"] = view.name;
+    plate["flag"] = FlagCountry(view.flag);
+    plate["active"] = panel->activeInHierarchy();
+    plate["position"] = Json::array({ReadableNumber(at.x), ReadableNumber(at.y)});
+    return plate;
+}
+
 Json Fighter(const engine::GameObject& object) {
     Json fighter = Json::object();
     fighter["name"] = object.name;
@@ -59,6 +78,7 @@ Json Fighter(const engine::GameObject& object) {
     fighter["localScale"] = Vector(object.transform().localScale());
     fighter["mass"] = body && body->contains("mass") ? (*body)["mass"] : Json(nullptr);
     fighter["components"] = std::move(components);
+    fighter["plate"] = Plate(object);
     return fighter;
 }
 

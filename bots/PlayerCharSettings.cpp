@@ -17,15 +17,43 @@ void PlayerCharSettingsT<Family>::Start() {
     if (modelIndex < 0 || modelIndex >= static_cast<int>(characters->characters.size())) {
         modelIndex = 0;
     }
-    engine::GameObject& model = scene().Instantiate(*characters->characters[static_cast<size_t>(modelIndex)]);
-    model.transform().SetParent(&transform(), true);
-    model.transform().SetLocalPosition(glm::vec3(0.0f, -0.5f, 0.0f));
-    model.transform().SetLocalScale(glm::vec3(1.0f));
-    if (auto* manager = MatchStateT<Family>::FindByTag(scene())) {
-        manager->PlayerModel = &model;
-    }
+    PutOnModel();
     if constexpr (kIsPlain<Family>) {
         engine::Log::Line("PlayerCharSettings : ", modelIndex);
+    }
+}
+
+template <class Family>
+void PlayerCharSettingsT<Family>::Dress(int index) {
+    CharacterManager* characters = CharacterManager::Instance;
+    if (!characters || characters->characters.empty()) {
+        return;
+    }
+    const int count = static_cast<int>(characters->characters.size());
+    const int wanted = ((index % count) + count) % count;
+    if (wanted == modelIndex && model) {
+        return;
+    }
+    characters->SetCurrentCharacterIndex(wanted);
+    modelIndex = wanted;
+    if (model) {
+        // Out of the rig at once, so the new model is the player's last child from this frame on.
+        model->transform().SetParent(nullptr, true);
+        scene().Destroy(*model);
+    }
+    PutOnModel();
+}
+
+template <class Family>
+void PlayerCharSettingsT<Family>::PutOnModel() {
+    engine::GameObject& worn =
+        scene().Instantiate(*CharacterManager::Instance->characters[static_cast<size_t>(modelIndex)]);
+    worn.transform().SetParent(&transform(), true);
+    worn.transform().SetLocalPosition(glm::vec3(0.0f, -0.5f, 0.0f));
+    worn.transform().SetLocalScale(glm::vec3(1.0f));
+    model = &worn;
+    if (auto* manager = MatchStateT<Family>::FindByTag(scene())) {
+        manager->PlayerModel = &worn;
     }
 }
 

@@ -78,6 +78,26 @@ void BoosterGeneratorT<Family>::Drop(const engine::Template* prefab, const std::
 }
 
 template <class Family>
+void BoosterGeneratorT<Family>::ClearArena() {
+    std::vector<engine::GameObject*> lying;
+    for (const char* tag : {"waterRangeBooster", "speedUpBooster"}) {
+        scene().FindGameObjectsWithTag(tag, lying);
+        for (engine::GameObject* pickup : lying) {
+            scene().Destroy(*pickup);
+        }
+    }
+    if (engine::GameObject* labels = scene().FindWithTag("emptyBoosterItem")) {
+        for (int i = 0; i < labels->transform().childCount(); ++i) {
+            scene().Destroy(labels->transform().GetChild(i).gameObject());
+        }
+    }
+    engine::PlayerPrefs::SetInt(keys::kWaterBoosterCount, 0);
+    engine::PlayerPrefs::SetInt(keys::kSpeedBoosterCount, 0);
+    waterBoosterCount = 0;
+    speedBoosterCount = 0;
+}
+
+template <class Family>
 void BoosterGeneratorT<Family>::Fields(engine::FieldWriter& out) const {
     out.Field("waterRangeBoosterPrefab", waterRangeBoosterPrefab ? waterRangeBoosterPrefab->name() : "");
     out.Field("speedBoosterPrefab", speedBoosterPrefab ? speedBoosterPrefab->name() : "");

@@ -24,6 +24,8 @@ public:
     void GenerateBooster();
     void GenerateWaterBooster();
     void GenerateSpeedBooster();
+    // Takes every pickup lying in the arena away, with its label.
+    void ClearArena();
     void Fields(engine::FieldWriter& out) const override;
 
 protected:

@@ -167,6 +167,7 @@ template <class Family>
 void BulletSpawnerT<Family>::Fields(engine::FieldWriter& out) const {
     out.Field("BotID", BotID);
     out.Field("botName", botName);
+    out.Field("flag", FlagCountry(flag));
     out.Field("dead", dead);
     out.Field("killCount", killCount);
     out.Field("BulletForceBot0", BulletForceBot0);

@@ -23,7 +23,7 @@ class ParticleSystem;
 } // namespace engine
 
 template <class Family>
-class BulletSpawnerT : public engine::Component {
+class BulletSpawnerT : public engine::Component, public NamePlateCarrier {
 public:
     const engine::Template* NamePanelPrefab = nullptr;
     engine::Ref<engine::GameObject> NamePanel;
@@ -64,6 +64,7 @@ public:
     void SpawnBullet1();
     void SpawnBullet2();
 
+    const engine::GameObject* NamePlateObject() const override { return NamePanel.Get(); }
     void Fields(engine::FieldWriter& out) const override;
 
 protected:

@@ -27,7 +27,7 @@ struct Collision;
 } // namespace engine
 
 template <class Family>
-class MoveSpinnerT : public engine::Component {
+class MoveSpinnerT : public engine::Component, public NamePlateCarrier {
 public:
     const engine::Template* NamePanelPrefab = nullptr;
     engine::Ref<engine::GameObject> NamePanel;
@@ -61,6 +61,7 @@ public:
     // A replay starts at `startSpeed` with the spinning rings playing again.
     void ResetForReplay(float startSpeed);
 
+    const engine::GameObject* NamePlateObject() const override { return NamePanel.Get(); }
     void Fields(engine::FieldWriter& out) const override;
 
 protected:

@@ -67,3 +67,30 @@ void NamePlate::Follow(const engine::Scene& scene, engine::GameObject* panel, co
     placement.mainCamera = engine::Camera::main(scene);
     placement.Place(*panel, fighter + glm::vec3(0.0f, static_cast<float>(height), 0.0f));
 }
+
+NamePanelView ReadNamePanel(const engine::GameObject& panel) {
+    NamePanelView view;
+    const engine::Transform& root = panel.transform();
+    if (root.childCount() == 0 || root.GetChild(0).childCount() == 0) {
+        return view;
+    }
+    const engine::Transform& nameNode = root.GetChild(0).GetChild(0);
+    if (const auto* text = nameNode.gameObject().GetComponent<engine::Text>()) {
+        view.name = text->text;
+    }
+    if (nameNode.childCount() > 0) {
+        if (const auto* image = nameNode.GetChild(0).gameObject().GetComponent<engine::Image>()) {
+            view.flag = image->sprite;
+        }
+    }
+    return view;
+}
+
+std::string FlagCountry(const engine::Sprite& flag) {
+    if (!flag) {
+        return {};
+    }
+    constexpr std::string_view kPrefix = "flag.";
+    const std::string& name = flag.name();
+    return name.compare(0, kPrefix.size(), kPrefix) == 0 ? name.substr(kPrefix.size()) : name;
+}

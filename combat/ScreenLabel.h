@@ -33,6 +33,24 @@ void SetNamePanel(engine::GameObject& panel, const std::string& name, const engi
 // Only the name of a name panel (the flag stays as it is).
 void SetNamePanelName(engine::GameObject& panel, const std::string& name);
 
+// What a name panel shows, read back from its parts (empty where a part is missing).
+struct NamePanelView {
+    std::string name;
+    engine::Sprite flag;
+};
+NamePanelView ReadNamePanel(const engine::GameObject& panel);
+// The country of a flag picture ("flag.<country>"); empty for no flag.
+std::string FlagCountry(const engine::Sprite& flag);
+
+// A fighter that carries a name panel, whatever its family: tools read the panel through this.
+class NamePlateCarrier {
+public:
+    virtual const engine::GameObject* NamePlateObject() const = 0;
+
+protected:
+    ~NamePlateCarrier() = default;
+};
+
 // A fighter's name panel: made from its template inside the "emptyForNames" folder, and kept `height`
 // units above the fighter on screen, through whichever camera is main at the time.
 class NamePlate {

@@ -86,9 +86,14 @@ void CountdownAndFeed<Family>::RunCountdown(float dt) {
 
 template <class Family>
 void CountdownAndFeed<Family>::BeginPlay() {
-    // After a revival the spawner is already running.
+    // After a revival the spawner is already running, and whatever stopped while the player was down
+    // (a kill freeze, a pause, madness) starts again: every fighter moves, sprays and shows its plate.
     if (!match.secondChanceBool && match.booster) {
         match.booster->BoosterGeneratorEngine();
+    }
+    if (match.secondChanceBool) {
+        match.ReleasePlayer();
+        match.roster.ReleaseBots();
     }
     if (UIManagerT<Family>* ui = match.Screens()) {
         ui->closeTimeCounterPanel();

@@ -9,6 +9,7 @@
 #include "engine/render.h"
 #include "engine/scene_runtime.h"
 
+#include "bots/PlayerCharSettings.h"
 #include "combat/BoosterGenerator.h"
 #include "combat/MoveSpinner.h"
 #include "combat/Shoot.h"
@@ -182,6 +183,10 @@ void GameManagerT<Family>::StartMatch(bool withPreMatchChoices) {
             playerMOve->StartMatchBooster(kBoosterChoiceMultiplier);
         }
         PlayerPrefs::SetInt(keys::kPreMatchPlayerModel, ui ? ui->imageIndex : 0);
+        // The look picked in the pre-match panel is the one worn in this match (and chosen from now on).
+        if (auto* look = realPlayer ? realPlayer->GetComponent<PlayerCharSettingsT<Family>>() : nullptr) {
+            look->Dress(PlayerPrefs::GetInt(keys::kPreMatchPlayerModel));
+        }
     }
     roster.PickBotLooks();
     if (ui) {
@@ -279,6 +284,16 @@ void GameManagerT<Family>::EaseCamera(float dt) {
 // -------------------------------------------------------------------------------------- pause and resume
 
 template <class Family>
+void GameManagerT<Family>::ReleasePlayer() {
+    if (playerMOve) {
+        playerMOve->SetEnabled(true);
+    }
+    if (playerShoot) {
+        playerShoot->SetEnabled(true);
+    }
+}
+
+template <class Family>
 void GameManagerT<Family>::HoldPlayer() {
     if (playerMOve) {
         playerMOve->SetEnabled(false);
@@ -292,14 +307,24 @@ void GameManagerT<Family>::HoldPlayer() {
 }
 
 template <class Family>
+bool GameManagerT<Family>::CanPause() const {
+    return !dead && !gameWinBool && (countBool || this->playing || knockOuts.Freezing());
+}
+
+template <class Family>
 void GameManagerT<Family>::PauseGame() {
+    // Past the match's end (the win's close-up, the fall) there is nothing to pause.
+    if (!CanPause()) {
+        return;
+    }
     if (UIManagerT<Family>* ui = Screens()) {
         ui->openPauseMenu();
         ui->closeKillCounterPanel();
     }
     runtime().time.SetTimeScale(0.0f);
     HoldPlayer();
-    roster.FreezeBots(true);
+    // Madness recorded the bots' velocities when it held them; a pause must not replace them with zeros.
+    roster.FreezeBots(true, !this->getMadBool);
 }
 
 template <class Family>
@@ -307,14 +332,22 @@ void GameManagerT<Family>::ContinueGame() {
     // Normal speed first: a pause during madness must not leave the game frozen when madness keeps the
     // rest of the resume from happening.
     runtime().time.SetTimeScale(1.0f);
-    if (this->getMadBool || dead) {
+    if (dead) {
         return;
     }
-    if (playerMOve) {
-        playerMOve->SetEnabled(true);
-    }
-    if (playerShoot) {
-        playerShoot->SetEnabled(true);
+    if (this->getMadBool) {
+        // Madness holds every fighter's legs until it ends; the guns come back at once.
+        if (playerShoot) {
+            playerShoot->SetEnabled(true);
+        }
+        roster.RestartGuns();
+    } else {
+        if (playerMOve) {
+            playerMOve->SetEnabled(true);
+        }
+        if (playerShoot) {
+            playerShoot->SetEnabled(true);
+        }
     }
     if (UIManagerT<Family>* ui = Screens()) {
         ui->closePauseMenu();
@@ -322,7 +355,9 @@ void GameManagerT<Family>::ContinueGame() {
             ui->openKillCounterPanel();
         }
     }
-    roster.ResumeBots();
+    if (!this->getMadBool) {
+        roster.ResumeBots();
+    }
 }
 
 template <class Family>

@@ -149,8 +149,11 @@ private:
     void StartMatch(bool withPreMatchChoices);
     void RunSurviveClock(float dt);
     void EaseCamera(float dt);
-    // The player's fighter stops where it is, its movement and gun off.
+    // The player's fighter stops where it is, its movement and gun off; and back on.
     void HoldPlayer();
+    void ReleasePlayer();
+    // Pause works in the countdown and in play (the kill freeze included), never once the match is over.
+    bool CanPause() const;
 
     UIManagerT<Family>* Screens() const { return UIManagerT<Family>::Instance; }
 

@@ -141,8 +141,10 @@ engine::Routine KnockOuts<Family>::SetFalse(Fighter bot) {
 
 template <class Family>
 void KnockOuts<Family>::PauseGameForKillAnimation() {
-    // Madness keeps the fighters as they are.
-    if (!match.getMadBool) {
+    // Madness keeps the fighters as they are; a player who is down has nothing to celebrate in, and the
+    // lobby plays on until the revival or the loss.
+    const bool playerDown = match.dead;
+    if (!match.getMadBool && !playerDown) {
         match.HoldPlayer();
         match.roster.FreezeBots(true);
     }
@@ -150,13 +152,14 @@ void KnockOuts<Family>::PauseGameForKillAnimation() {
         match.PlayerParticles->Play();
     }
     match.playing = false;
-    if (MatchRules<Family>::kKillFreezeHoldsBots) {
+    if (MatchRules<Family>::kKillFreezeHoldsBots && !playerDown) {
         match.roster.HoldBots(0.0f);
     }
 }
 
 template <class Family>
 engine::Routine KnockOuts<Family>::KillAnimation() {
+    ++freezes;
     PauseGameForKillAnimation();
     co_await engine::WaitForSeconds(kStepSeconds);
     // The growth arrives in thirds; the field is read at each step, as a second kill may change it.
@@ -185,8 +188,11 @@ engine::Routine KnockOuts<Family>::KillAnimation() {
     if (match.playerShoot) {
         match.playerShoot->KeepRingSize(match.boosterTargetScaleRate);
     }
-    if (!match.gameWinBool) {
-        match.playing = true;
+    --freezes;
+    // Play resumes only for a player still in the match: a player who is down plays again after the
+    // revival's countdown, and the win test waits until then.
+    if (!match.gameWinBool && !match.dead) {
+        match.playing = !match.countBool;
         match.ContinueGame();
         if (MatchRules<Family>::kKillFreezeHoldsBots) {
             match.roster.HoldBots(1.0f);

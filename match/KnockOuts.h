@@ -23,6 +23,7 @@ public:
 
     // One knock-out per frame, lowest slot first; the rest wait for the next frames.
     void ScanBotFalls();
+    bool Freezing() const { return freezes > 0; }
 
 private:
     using Fighter = engine::Ref<engine::GameObject>;
@@ -35,4 +36,6 @@ private:
     void PauseGameForKillAnimation();
 
     GameManagerT<Family>& match;
+    // Kill freezes under way (a second knock-out may start one before the first ends).
+    int freezes = 0;
 };

@@ -6,6 +6,7 @@
 #include "engine/prefs.h"
 #include "engine/render.h"
 
+#include "combat/BoosterGenerator.h"
 #include "combat/BulletSpawner.h"
 #include "combat/MoveSpinner.h"
 #include "combat/Pickups.h"
@@ -219,11 +220,8 @@ void MatchEnd<Family>::gameWin() {
     if (match.PLayerRigid) {
         match.PLayerRigid->SetConstraints(engine::RigidbodyConstraints::FreezeAll);
     }
-    engine::Scene& scene = match.scene();
-    if (engine::GameObject* pickups = scene.FindWithTag("emptyBoosterItem")) {
-        for (int i = 0; i < pickups->transform().childCount(); ++i) {
-            scene.Destroy(pickups->transform().GetChild(i).gameObject());
-        }
+    if (match.booster) {
+        match.booster->ClearArena();
     }
     engine::GameObject* player = match.realPlayer.Get();
     engine::GameObject* levelUp = player_rig::LevelUp(player);

@@ -177,7 +177,7 @@ void MatchRoster<Family>::HoldBots(float animationSpeed) {
 }
 
 template <class Family>
-void MatchRoster<Family>::FreezeBots(bool stopGuns) {
+void MatchRoster<Family>::FreezeBots(bool stopGuns, bool record) {
     for (size_t i = 0; i < match.bots.size(); ++i) {
         engine::GameObject* bot = match.bots[i].Get();
         if (!bot) {
@@ -192,7 +192,7 @@ void MatchRoster<Family>::FreezeBots(bool stopGuns) {
             }
         }
         if (auto* body = bot->GetComponent<engine::Rigidbody>()) {
-            if (i < match.speeds.size()) {
+            if (record && i < match.speeds.size()) {
                 match.speeds[i] = body->velocity();
             }
             body->SetVelocity(glm::vec3(0.0f));
@@ -240,6 +240,15 @@ void MatchRoster<Family>::EnableBots() {
         if (auto* movement = On<RandomMovementT<Family>>(bot)) {
             movement->SetEnabled(true);
         }
+        if (auto* gun = On<BulletSpawnerT<Family>>(bot)) {
+            gun->SetEnabled(true);
+        }
+    }
+}
+
+template <class Family>
+void MatchRoster<Family>::RestartGuns() {
+    for (const auto& bot : match.bots) {
         if (auto* gun = On<BulletSpawnerT<Family>>(bot)) {
             gun->SetEnabled(true);
         }

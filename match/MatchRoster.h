@@ -25,14 +25,17 @@ public:
     void PlayRunAnimations();
     // Stops every bot where it is, its model's animation at `animationSpeed` (0 frozen, 1 running).
     void HoldBots(float animationSpeed);
-    // Legs (and with `stopGuns` guns) off, each velocity recorded and then zeroed.
-    void FreezeBots(bool stopGuns);
+    // Legs (and with `stopGuns` guns) off and each velocity zeroed, recorded first with `record`.
+    void FreezeBots(bool stopGuns, bool record = true);
+    // Guns back on, legs left as they are.
+    void RestartGuns();
     // The way back from FreezeBots: legs and guns on, the recorded velocities, models running.
     void ResumeBots();
     // Legs back on after madness, for a revival.
     void ReleaseBotLegs();
-    // Legs and guns on, for a replay.
+    // Legs and guns on, for a replay or a revival.
     void EnableBots();
+    void ReleaseBots() { EnableBots(); }
     // Every slot back at its spawn point with the strength a match starts with.
     void ResetForReplay();
     // Updates allbotsAreDead: true once no bot is active.

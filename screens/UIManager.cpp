@@ -110,11 +110,17 @@ void UIManagerT<Family>::Start() {
     Bind(RateButton, [this] { openGameWinMenuCloseRateMenu(); });
     Bind(RateCloseButton, [this] { openGameWinMenuCloseRateMenu(); });
 
-    // The choice that counts for a match is the one made in this arena's pre-match menu.
-    waterBoosterSelected = false;
-    speedBoosterSelected = false;
-    engine::PlayerPrefs::SetInt(keys::kWaterBoosterSelected, 0);
-    engine::PlayerPrefs::SetInt(keys::kSpeedBoosterSelected, 0);
+    // The choice that counts for a match is the one made in this arena's pre-match menu. Coming from the
+    // main menu, that menu opens already showing the booster picked there (water first); a restart or the
+    // next level starts without one.
+    const bool fromMenu = engine::PlayerPrefs::GetInt(keys::kRestart) != 1 &&
+                          engine::PlayerPrefs::GetInt(keys::kNextLevel) != 1;
+    waterBoosterSelected = fromMenu && engine::PlayerPrefs::GetInt(keys::kWaterBoosterSelected) == 1;
+    speedBoosterSelected =
+        fromMenu && !waterBoosterSelected && engine::PlayerPrefs::GetInt(keys::kSpeedBoosterSelected) == 1;
+    engine::PlayerPrefs::SetInt(keys::kWaterBoosterSelected, waterBoosterSelected ? 1 : 0);
+    engine::PlayerPrefs::SetInt(keys::kSpeedBoosterSelected, speedBoosterSelected ? 1 : 0);
+    ShowBoosterMarks();
     ShowPortrait();
 }
 
@@ -468,11 +474,16 @@ void UIManagerT<Family>::selectWaterBooster() {
     speedBoosterSelected = false;
     engine::PlayerPrefs::SetInt(keys::kWaterBoosterSelected, waterBoosterSelected ? 1 : 0);
     engine::PlayerPrefs::SetInt(keys::kSpeedBoosterSelected, 0);
+    ShowBoosterMarks();
+}
+
+template <class Family>
+void UIManagerT<Family>::ShowBoosterMarks() {
     if (engine::Image* mark = Mark(preMatchWaterButton, 0)) {
         mark->SetEnabled(waterBoosterSelected);
     }
     if (engine::Image* mark = Mark(preMatchSpeedButton, 1)) {
-        mark->SetEnabled(false);
+        mark->SetEnabled(speedBoosterSelected);
     }
 }
 
@@ -482,12 +493,7 @@ void UIManagerT<Family>::selectSpeedBooster() {
     waterBoosterSelected = false;
     engine::PlayerPrefs::SetInt(keys::kSpeedBoosterSelected, speedBoosterSelected ? 1 : 0);
     engine::PlayerPrefs::SetInt(keys::kWaterBoosterSelected, 0);
-    if (engine::Image* mark = Mark(preMatchSpeedButton, 1)) {
-        mark->SetEnabled(speedBoosterSelected);
-    }
-    if (engine::Image* mark = Mark(preMatchWaterButton, 0)) {
-        mark->SetEnabled(false);
-    }
+    ShowBoosterMarks();
 }
 
 template <class Family>

@@ -156,6 +156,8 @@ protected:
 
 private:
     void ShowPortrait();
+    // The pre-match booster buttons' marks show the current choice.
+    void ShowBoosterMarks();
     void PulseMadnessButton();
 
     MatchActions* manager = nullptr;

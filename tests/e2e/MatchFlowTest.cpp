@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <regex>
 
@@ -172,6 +173,86 @@ TEST(MatchFlow, ARewardedClipRevivesThePlayerOnce) {
         killer = lost["bots"][static_cast<size_t>(slot)]["components"]["BulletSpawner"]["botName"];
     }
     EXPECT_EQ(lost["ui"]["texts"]["killedByText"], killer);
+}
+
+double Distance(const json& a, const json& b) {
+    double sum = 0.0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const double d = a[i].get<double>() - b[i].get<double>();
+        sum += d * d;
+    }
+    return std::sqrt(sum);
+}
+
+// Down at 4 s, the clip, Continue: whatever happened while the player was down (on these seeds a bot the
+// player had hit falls meanwhile, booked to the player with its kill freeze), the revival's "Go!" brings the
+// whole lobby back.
+TEST(MatchFlow, TheRevivalsGoSetsTheWholeLobbyGoing) {
+    const std::string script =
+        "frames 1\npress mainMenuPlayButton\nframes 2\npress preMatchPlayButton\nwait 4\n"
+        "place player 0 -30 0\nwait 1\npress secondChanceButton\nwait 3.5\nstate\n"
+        "press secondChanceContinueButton\nwait 3.05\nstate\nwait 1\nstate\n";
+    int bookedWhileDown = 0;
+    for (const int seed : {11, 21, 41, 51}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        test::TempDir data;
+        const auto run =
+            test::RunScript(script, {"--seed", std::to_string(seed), "--data-dir", data.path().string()});
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        const auto lines = run.Lines();
+        ASSERT_EQ(lines.size(), 3u);
+        const json& down = lines[0];
+        EXPECT_TRUE(down["match"]["dead"]);
+        EXPECT_FALSE(down["match"]["playing"]) << "a player who is down is not in play";
+        bookedWhileDown += down["match"]["killCount"].get<int>() > 0 ? 1 : 0;
+
+        const json& go = lines[1];
+        const json& later = lines[2];
+        ASSERT_TRUE(go["match"]["playing"]);
+        for (size_t i = 0; i < go["bots"].size(); ++i) {
+            if (!go["bots"][i]["active"] || !later["bots"][i]["active"]) {
+                continue;
+            }
+            SCOPED_TRACE("bot " + std::to_string(i));
+            EXPECT_GT(Distance(go["bots"][i]["position"], later["bots"][i]["position"]), 1.0) << "it moves";
+            EXPECT_GT(Distance(go["bots"][i]["plate"]["position"], later["bots"][i]["plate"]["position"]),
+                      1.0)
+                << "its plate follows it";
+        }
+        EXPECT_GT(Distance(go["player"]["position"], later["player"]["position"]), 2.0) << "the player runs";
+        const double cap = later["player"]["components"]["MoveSpinner"]["maxSpeed"];
+        for (const json* state : {&go, &later}) {
+            EXPECT_LT(Distance((*state)["player"]["velocity"], json::array({0, 0, 0})), 2.0 * cap)
+                << "the velocity cap holds";
+        }
+    }
+    EXPECT_GT(bookedWhileDown, 0) << "the seeds still book a knock-out while the player is down";
+}
+
+// Every fighter's plate shows that fighter: texts under "ui" are keyed by object name, and every plate's
+// name text has the same one.
+TEST(MatchFlow, EachPlateShowsItsOwnFightersNameAndFlag) {
+    test::TempDir data;
+    const auto lines =
+        Drive("frames 1\npref string playername Ada\nload 1\nframes 1\npress preMatchPlayButton\n"
+              "wait 3.2\nstate\n",
+              data);
+    ASSERT_EQ(lines.size(), 1u);
+    const json& state = lines[0];
+    EXPECT_EQ(state["player"]["plate"]["name"], "Ada");
+    EXPECT_TRUE(state["player"]["plate"]["active"]);
+    ASSERT_EQ(state["bots"].size(), 3u);
+    std::vector<std::string> shown;
+    for (const json& bot : state["bots"]) {
+        const json& gun = bot["components"]["BulletSpawner"];
+        EXPECT_EQ(bot["plate"]["name"], gun["botName"]);
+        EXPECT_EQ(bot["plate"]["flag"], gun["flag"]);
+        EXPECT_FALSE(gun["flag"].get<std::string>().empty()) << "every bot plays under a country's flag";
+        shown.push_back(bot["plate"]["position"].dump());
+    }
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(std::unique(shown.begin(), shown.end()), shown.end())
+        << "each plate stands over its own fighter";
 }
 
 TEST(MatchFlow, ABrokenArenaFileIsNamedInTheLogAndTheMenuOpens) {
