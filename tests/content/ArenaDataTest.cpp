@@ -43,6 +43,7 @@ TEST(ArenaData, BadFieldsAreNamedWithTheirProblem) {
          "arena 017: field \"size\": expected a number, got \"big\""},
         {"negative thickness", [](json& d) { d["floor"][0]["thickness"] = -1.5; },
          "arena 017: field \"floor\"[0].\"thickness\": must be > 0, got -1.5"},
+        {"zero size", [](json& d) { d["size"] = 0; }, "arena 017: field \"size\": must be > 0, got 0"},
         {"wrong level", [](json& d) { d["level"] = 18; },
          "arena 017: field \"level\": must be 17 (the file's number), got 18"},
         {"kills per slot", [](json& d) { d["startingKills"].erase(0); },

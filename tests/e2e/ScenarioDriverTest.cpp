@@ -58,6 +58,19 @@ TEST(ScenarioDriver, StateReportsSceneTimePrefsAndTheMenuHasNoMatch) {
     EXPECT_EQ(lines[1]["frame"], 33);
 }
 
+// A wait is rounded to the nearest frame, not cut down: 0.025 s is 1.5 frames and runs 2, 0.024 s runs 1.
+TEST(ScenarioDriver, AFractionalWaitRoundsToTheNearestFrame) {
+    test::TempDir data;
+    const auto run = RunScript("wait 0.025\nstate\nwait 0.024\nstate\nwait 0.0083\nstate\n",
+                               {"--data-dir", data.path().string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto lines = run.Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0]["frame"], 2);
+    EXPECT_EQ(lines[1]["frame"], 3);
+    EXPECT_EQ(lines[2]["frame"], 3) << "half a frame or less runs none";
+}
+
 TEST(ScenarioDriver, QuitStopsTheScriptAndAScriptWithoutQuitEndsCleanly) {
     test::TempDir data;
     const auto quits = RunScript("state\nquit\nnonsense\nstate\n", {"--data-dir", data.path().string()});
