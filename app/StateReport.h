@@ -5,7 +5,8 @@
 // "player" (the object tagged "player", or null), "bots" (every object tagged "bot0", by slot), "ui",
 // "pools", "log" (lines written since the previous report). Fighters carry "name", "tag", "active",
 // "position", "velocity", "localScale", "mass" and "components" {type name: published fields}; "forward"
-// (the facing, a unit vector) is added to that list.
+// (the facing, a unit vector) and "plate" (the fighter's name panel: {"name", "flag" (the country),
+// "active", "position" [x, y] on the canvas}, or null without one) are added to that list.
 #pragma once
 
 #include "engine/scene_runtime.h"
