@@ -1,5 +1,6 @@
 // engine/bullet/bullet_particles.cpp: the water path: trigger spheres integrated in a flat array and tested
 // against every other collider through a grid, the way Bullet would treat them as bodies.
+#include "engine/bullet/bullet_body_settings.h"
 #include "engine/bullet/bullet_world.h"
 
 #include <algorithm>
@@ -41,25 +42,12 @@ bool AabbsOverlap(const glm::vec3& minA, const glm::vec3& maxA, const glm::vec3&
            maxA.z >= minB.z;
 }
 
-glm::vec3 ParticleLinearFactor(RigidbodyConstraints c) {
-    return glm::vec3(HasFlag(c, RigidbodyConstraints::FreezePositionX) ? 0.0f : 1.0f,
-                     HasFlag(c, RigidbodyConstraints::FreezePositionY) ? 0.0f : 1.0f,
-                     HasFlag(c, RigidbodyConstraints::FreezePositionZ) ? 0.0f : 1.0f);
-}
-
-glm::vec3 ParticleAngularFactor(RigidbodyConstraints c) {
-    return glm::vec3(HasFlag(c, RigidbodyConstraints::FreezeRotationX) ? 0.0f : 1.0f,
-                     HasFlag(c, RigidbodyConstraints::FreezeRotationY) ? 0.0f : 1.0f,
-                     HasFlag(c, RigidbodyConstraints::FreezeRotationZ) ? 0.0f : 1.0f);
-}
-
 // The factor Bullet multiplies velocities by each step for our drag (see BulletDamping).
 float DampingFactor(float drag, float step) {
     if (drag <= 0.0f) {
         return 1.0f;
     }
-    const float bulletDamping = std::clamp(1.0f - std::pow(1.0f + drag * step, -1.0f / step), 0.0f, 1.0f);
-    return std::pow(1.0f - bulletDamping, step);
+    return std::pow(1.0f - bullet::BulletDamping(drag, step), step);
 }
 
 } // namespace
@@ -68,8 +56,8 @@ void PhysicsBackend::ApplyParticleSettings(Particle& particle, const Rigidbody& 
     particle.inverseMass = 1.0f / body.mass();
     particle.damping = DampingFactor(body.drag(), mStepSeconds);
     particle.angularDamping = DampingFactor(body.angularDrag(), mStepSeconds);
-    particle.linearFactor = ParticleLinearFactor(body.constraints());
-    particle.angularFactor = ParticleAngularFactor(body.constraints());
+    particle.linearFactor = bullet::LinearFactor(body.constraints());
+    particle.angularFactor = bullet::AngularFactor(body.constraints());
     particle.useGravity = body.useGravity();
     particle.velocity *= particle.linearFactor;
     particle.angularVelocity *= particle.angularFactor;

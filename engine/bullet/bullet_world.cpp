@@ -1,6 +1,7 @@
 // engine/bullet/bullet_world.cpp: Bullet's world and the records that mirror the scene in it.
 #include "engine/bullet/bullet_world.h"
 
+#include "engine/bullet/bullet_body_settings.h"
 #include "engine/log.h"
 
 #include <algorithm>
@@ -8,6 +9,9 @@
 
 namespace engine {
 
+using bullet::AngularFactor;
+using bullet::BulletDamping;
+using bullet::LinearFactor;
 using bullet::ToBt;
 using bullet::ToGlm;
 
@@ -16,26 +20,6 @@ namespace {
 // Sized for a full lobby so that a steady step never grows a buffer.
 constexpr size_t kReservedColliders = 4096;
 constexpr size_t kReservedRecords = 512;
-
-glm::vec3 LinearFactor(RigidbodyConstraints constraints) {
-    return glm::vec3(HasFlag(constraints, RigidbodyConstraints::FreezePositionX) ? 0.0f : 1.0f,
-                     HasFlag(constraints, RigidbodyConstraints::FreezePositionY) ? 0.0f : 1.0f,
-                     HasFlag(constraints, RigidbodyConstraints::FreezePositionZ) ? 0.0f : 1.0f);
-}
-
-glm::vec3 AngularFactor(RigidbodyConstraints constraints) {
-    return glm::vec3(HasFlag(constraints, RigidbodyConstraints::FreezeRotationX) ? 0.0f : 1.0f,
-                     HasFlag(constraints, RigidbodyConstraints::FreezeRotationY) ? 0.0f : 1.0f,
-                     HasFlag(constraints, RigidbodyConstraints::FreezeRotationZ) ? 0.0f : 1.0f);
-}
-
-// Bullet damps by (1 - d)^dt per step; our drag multiplies by 1 / (1 + drag·dt).
-float BulletDamping(float drag, float stepSeconds) {
-    if (drag <= 0.0f) {
-        return 0.0f;
-    }
-    return std::clamp(1.0f - std::pow(1.0f + drag * stepSeconds, -1.0f / stepSeconds), 0.0f, 1.0f);
-}
 
 } // namespace
 

@@ -186,6 +186,50 @@ TEST_F(PhysicsTest, FrozenAxesStayFrozen) {
     EXPECT_NEAR(flat.transform().position().x, 5.8f, 1e-3f);
 }
 
+// A water particle is damped and held on its frozen axes by the factors Bullet uses for its bodies, so the
+// same settings slow both paths alike: each free axis by 1 / (1 + drag·dt) per step, a frozen one to 0.
+TEST_F(PhysicsTest, DragAndFrozenAxesActAlikeOnBothPaths) {
+    world->IgnoreLayerCollision(kWaterLayer, kWaterLayer);
+    struct Case {
+        const char* name;
+        float drag;
+        float angularDrag;
+        RigidbodyConstraints constraints;
+        int frozenAxis;         // the position axis the constraints freeze, or -1
+        int frozenRotationAxis; // the rotation axis they freeze, or -1
+    };
+    for (const Case c :
+         {Case{"drag", 5.0f, 0.0f, RigidbodyConstraints::None, -1, -1},
+          Case{"angular drag, frozen y", 0.0f, 3.0f, RigidbodyConstraints::FreezePositionY, 1, -1},
+          Case{"drag, frozen x and rotation z", 2.0f, 1.0f,
+               RigidbodyConstraints::FreezePositionX | RigidbodyConstraints::FreezeRotationZ, 0, 2}}) {
+        SCOPED_TRACE(c.name);
+        const glm::vec3 start(4.0f, 3.0f, -2.0f);
+        const glm::vec3 spin(1.0f, -2.0f, 0.5f);
+        const float kept = std::pow(1.0f / (1.0f + c.drag * kStep), 10.0f);
+        const float keptAngular = std::pow(1.0f / (1.0f + c.angularDrag * kStep), 10.0f);
+        for (const bool particle : {false, true}) {
+            SCOPED_TRACE(particle ? "particle" : "body");
+            Rigidbody& body = Ball(glm::vec3(0.0f, 10.0f, 0.0f), 0.1f, particle, particle ? kWaterLayer : 0);
+            body.SetUseGravity(false);
+            body.SetDrag(c.drag);
+            body.SetAngularDrag(c.angularDrag);
+            body.SetConstraints(c.constraints);
+            body.SetVelocity(start);
+            body.SetAngularVelocity(spin);
+            Steps(10);
+            EXPECT_EQ(world->stats().particles, particle ? 1 : 0);
+            for (int axis = 0; axis < 3; ++axis) {
+                SCOPED_TRACE(axis);
+                EXPECT_NEAR(body.velocity()[axis], axis == c.frozenAxis ? 0.0f : start[axis] * kept, 1e-3f);
+                EXPECT_NEAR(body.angularVelocity()[axis],
+                            axis == c.frozenRotationAxis ? 0.0f : spin[axis] * keptAngular, 1e-3f);
+            }
+            scene().DestroyImmediate(body.gameObject());
+        }
+    }
+}
+
 // ------------------------------------------------------------------------------- Transforms and activity
 
 TEST_F(PhysicsTest, WritingTheTransformTeleportsAndKeepsVelocity) {
