@@ -1,14 +1,12 @@
 // services/ServiceSettings.cpp: defaults, the override file and its checks.
 #include "services/ServiceSettings.h"
 
-#include "engine/log.h"
+#include "engine/json_file.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -106,12 +104,11 @@ private:
 } // namespace
 
 std::vector<std::string> ServiceSettings::Parse(std::string_view text, ServiceSettings& settings) {
-    nlohmann::json root;
-    try {
-        root = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& error) {
-        return {std::string("(file): not valid JSON: ") + error.what()};
+    const engine::JsonDocument document = engine::ParseJson(text);
+    if (!document.error.empty()) {
+        return {document.error};
     }
+    const nlohmann::json& root = document.root;
     if (!root.is_object()) {
         return {"(file): must be an object of settings, got " + Quoted(root)};
     }
@@ -199,19 +196,8 @@ std::vector<std::string> ServiceSettings::Parse(std::string_view text, ServiceSe
 
 ServiceSettings ServiceSettings::Load(const std::filesystem::path& file) {
     ServiceSettings settings;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return settings;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    const std::vector<std::string> problems = Parse(text.str(), settings);
-    for (const std::string& problem : problems) {
-        engine::Log::Line(file.string(), ": ", problem);
-    }
-    if (!problems.empty()) {
-        engine::Log::Line(file.string(), ": ignored; the default settings are used");
-    }
+    engine::ReadJsonFile(file, "the default settings are used",
+                         [&settings](std::string_view text) { return Parse(text, settings); });
     return settings;
 }
 

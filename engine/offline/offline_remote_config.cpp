@@ -1,12 +1,10 @@
 // engine/offline/offline_remote_config.cpp: defaults and the override file.
 #include "engine/offline/offline_remote_config.h"
 
+#include "engine/json_file.h"
 #include "engine/log.h"
 
 #include <nlohmann/json.hpp>
-
-#include <fstream>
-#include <sstream>
 
 namespace engine::offline {
 
@@ -53,12 +51,11 @@ bool Fits(const RemoteValue& value, const RemoteValue& byDefault) {
 } // namespace
 
 std::vector<std::string> OfflineRemoteConfig::Parse(std::string_view text, RemoteDefaults& values) {
-    nlohmann::json root;
-    try {
-        root = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& error) {
-        return {std::string("(file): not valid JSON: ") + error.what()};
+    const JsonDocument document = ParseJson(text);
+    if (!document.error.empty()) {
+        return {document.error};
     }
+    const nlohmann::json& root = document.root;
     if (!root.is_object()) {
         return {"(file): must be an object of parameters, got " + KindOf(root)};
     }
@@ -94,19 +91,8 @@ OfflineRemoteConfig::OfflineRemoteConfig(const std::filesystem::path& overrideFi
     if (overrideFile.empty()) {
         return;
     }
-    std::ifstream in(overrideFile, std::ios::binary);
-    if (!in) {
-        return; // no file: nothing to override
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    const std::vector<std::string> problems = Parse(text.str(), mOverrides);
-    for (const std::string& problem : problems) {
-        Log::Line(overrideFile.string(), ": ", problem);
-    }
-    if (!problems.empty()) {
-        Log::Line(overrideFile.string(), ": ignored; the defaults are used");
-    }
+    ReadJsonFile(overrideFile, "the defaults are used",
+                 [this](std::string_view text) { return Parse(text, mOverrides); });
 }
 
 void OfflineRemoteConfig::SetDefaults(const RemoteDefaults& defaults) {

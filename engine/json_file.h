@@ -1,0 +1,49 @@
+// engine/json_file.h: optional JSON settings files: a parse error as a problem line instead of an
+// exception, and one way of reading such a file and setting it aside when it has problems.
+//
+// A settings or override file is read once, at start. Its reader keeps the parsing apart from the file so
+// that tests can hand it text:
+//
+//   // The text's problems ("field: problem"); fills `settings` only when there are none.
+//   std::vector<std::string> Parse(std::string_view text, Settings& settings) {
+//       const engine::JsonDocument document = engine::ParseJson(text);
+//       if (!document.error.empty()) {
+//           return {document.error};
+//       }
+//       ... check document.root field by field, collecting every problem ...
+//   }
+//
+//   engine::ReadJsonFile(file, "the defaults are used",
+//                        [&](std::string_view text) { return Parse(text, settings); });
+//
+// A file that cannot be opened is no problem (the file is optional) and logs nothing. Each problem is
+// logged as "<file>: <problem>", and a file with any is closed by "<file>: ignored; <fallback>": it counts
+// whole or not at all.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+// A parsed document, or why the text is not one.
+struct JsonDocument {
+    nlohmann::json root;
+    // "(file): not valid JSON: <where and why>"; empty when the text parsed.
+    std::string error;
+};
+
+// Never throws.
+JsonDocument ParseJson(std::string_view text);
+
+// Hands the whole text of `file` to `parse` and logs the problems it returns, as above. Does nothing when
+// the file cannot be opened.
+void ReadJsonFile(const std::filesystem::path& file, std::string_view fallback,
+                  const std::function<std::vector<std::string>(std::string_view text)>& parse);
+
+} // namespace engine
