@@ -5,8 +5,8 @@
 #include "engine/offline/offline_game_services.h"
 #include "engine/offline/offline_remote_config.h"
 #include "engine/offline/plain_screens.h"
-#include "engine/offline/sdl_device.h"
 #include "engine/offline/worker.h"
+#include "engine/sdl/sdl_device.h"
 
 namespace engine::offline {
 
@@ -64,9 +64,9 @@ void CompleteWithOffline(ServiceProviders& providers, SceneRuntime& runtime, con
     Fill(providers.appEvents, ServiceKind::AppEvents, settings,
          [&] { return std::make_unique<OfflineAppEvents>(sharedSink()); });
     Fill(providers.urlOpener, ServiceKind::UrlOpener, settings,
-         [] { return std::make_unique<SdlUrlOpener>(); });
+         [] { return std::make_unique<sdl::SdlUrlOpener>(); });
     Fill(providers.vibration, ServiceKind::Vibration, settings,
-         [] { return std::make_unique<SdlVibration>(); });
+         [] { return std::make_unique<sdl::SdlVibration>(); });
 }
 
 } // namespace engine::offline

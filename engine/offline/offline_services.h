@@ -2,7 +2,8 @@
 //
 // What each does is told in its own header: offline_ads.h (the rewarded clip), offline_game_services.h
 // (leaderboards in the SQLite store), event_log.h (analytics, attribution and app events as JSON lines),
-// offline_remote_config.h (defaults and the override file), sdl_device.h (URL opener, gamepad rumble).
+// offline_remote_config.h (defaults and the override file); the URL opener and the vibration come from
+// engine/sdl/sdl_device.h (SDL_OpenURL, gamepad rumble).
 // The providers that touch the disk share one background worker.
 #pragma once
 

@@ -1,6 +1,6 @@
 // tests/engine/ServicesDeviceTest.cpp: the SDL URL opener and rumble in a headless run (no SDL started): they
 // log, report failure and never launch anything; the strength mapping; the facility's providers and modes.
-#include "engine/offline/sdl_device.h"
+#include "engine/sdl/sdl_device.h"
 #include "engine/services.h"
 
 #include "services/ServiceTestKit.h"
@@ -13,8 +13,8 @@ namespace {
 
 using engine::ServiceKind;
 using engine::ServiceMode;
-using engine::offline::SdlUrlOpener;
-using engine::offline::SdlVibration;
+using engine::sdl::SdlUrlOpener;
+using engine::sdl::SdlVibration;
 
 TEST(SdlDevice, TheOpenerNeedsADisplayAndAWorkingModeAndLogsEitherWay) {
     struct Case {

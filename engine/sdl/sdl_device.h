@@ -1,4 +1,4 @@
-// engine/offline/sdl_device.h: the desktop's URL opener and vibration, through SDL.
+// engine/sdl/sdl_device.h: the desktop's URL opener and vibration, through SDL (engine/services.h).
 //
 // Both need the SDL subsystems the window starts; in a headless run (no window, SDL not started) they do
 // nothing but log, and the opener reports failure, so a run without a display never launches a browser.
@@ -6,7 +6,7 @@
 
 #include "engine/services.h"
 
-namespace engine::offline {
+namespace engine::sdl {
 
 // SDL_OpenURL: hands the address to the desktop's opener (xdg-open and the like).
 class SdlUrlOpener final : public UrlOpener {
@@ -23,4 +23,4 @@ public:
     static uint16_t MotorForce(int strength);
 };
 
-} // namespace engine::offline
+} // namespace engine::sdl

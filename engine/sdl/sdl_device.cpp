@@ -1,5 +1,5 @@
-// engine/offline/sdl_device.cpp: SDL_OpenURL and gamepad rumble.
-#include "engine/offline/sdl_device.h"
+// engine/sdl/sdl_device.cpp: SDL_OpenURL and gamepad rumble.
+#include "engine/sdl/sdl_device.h"
 
 #include "engine/log.h"
 
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <string>
 
-namespace engine::offline {
+namespace engine::sdl {
 
 namespace {
 
@@ -79,4 +79,4 @@ void SdlVibration::Vibrate(int strength, int lengthMilliseconds) {
     }
 }
 
-} // namespace engine::offline
+} // namespace engine::sdl
