@@ -5,9 +5,10 @@
 // scheduler of routines and calls, the seeded random source, the scene and the scenes registered by build
 // index. Frame(realSeconds) is the only place that decides the order of a frame:
 //
-//   input → pending scene load → Start of new components → fixed steps (FixedUpdate, physics step,
-//   contact events) as many as scaled time owes → Update → due routines and scheduled calls →
-//   LateUpdate → draw → end-of-frame destruction.
+//   hooks' BeginFrame (input, due service results) → pending scene load → Start of new components →
+//   fixed steps (FixedUpdate, physics step, contact events) as many as scaled time owes → Start of
+//   components the steps created → Update → due routines and scheduled calls → LateUpdate → hooks'
+//   AfterUpdate → draw → end-of-frame destruction.
 //
 // LoadScene takes effect at the start of the next frame. A scene builder that reports failure (a bad
 // arena file) has logged why; the runtime then loads the fallback scene instead (the main menu).
@@ -134,8 +135,10 @@ private:
     bool mQuitRequested = false;
 };
 
-// A facility's part in the frame. Physics steps in FixedStep and reports contacts in AfterFixedStep;
-// drawing happens in Draw. Hooks run in the order they were added.
+// A facility's part in the frame. Physics steps in FixedStep, reports contacts in AfterFixedStep and
+// delivers the Exit events of colliders that left between steps in AfterUpdate; drawing happens in Draw.
+// A phase calls every hook before the next phase starts, in their `order` (lower first, see AddHooks),
+// ties in the order they were added.
 class FrameHooks {
 public:
     virtual ~FrameHooks() = default;
@@ -144,7 +147,7 @@ public:
     virtual void AfterFixedStep() {}
     virtual void AfterUpdate() {}
     virtual void Draw() {}
-    // Before the scene's objects are torn down (a scene load, or shutdown), and after.
+    // Before the scene's objects are torn down (a scene load, or shutdown), and after a load's teardown.
     virtual void SceneUnloading() {}
     virtual void SceneUnloaded() {}
 };
