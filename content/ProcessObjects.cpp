@@ -13,6 +13,7 @@
 #include "services/AdManager.h"
 #include "services/AnalyticsControl.h"
 #include "services/MyLeaderboard.h"
+#include "services/Notifications.h"
 
 #include <string>
 
@@ -115,6 +116,9 @@ void EnsureProcessObjects(engine::Scene& scene) {
     }
     if (!AnalyticsControl::Instance) {
         scene.CreateObject("AnalyticsControl").AddComponent<AnalyticsControl>();
+    }
+    if (!Notifications::Instance) {
+        scene.CreateObject("Notifications").AddComponent<Notifications>();
     }
     if (!Congrats::Instance) {
         scene.CreateObject("Congrats").AddComponent<Congrats>();

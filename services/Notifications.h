@@ -4,13 +4,17 @@
 
 #include "engine/scene.h"
 
+// A process-wide object: it registers the defaults once, when the first scene starts.
 class Notifications final : public engine::Component {
 public:
+    static inline Notifications* Instance = nullptr;
     static constexpr const char* kMessageKey = "notification_message";
     static constexpr const char* kDaysKey = "notification_days";
     static constexpr const char* kDefaultMessage = "We miss you! come and play Spritzel.io!";
     static constexpr int kDefaultDays = 2;
 
 protected:
+    void Awake() override;
     void Start() override;
+    void OnDestroy() override;
 };

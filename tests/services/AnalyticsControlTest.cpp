@@ -5,6 +5,7 @@
 #include "engine/offline/offline_services.h"
 
 #include "app/InstallServices.h"
+#include "content/MainMenuScene.h"
 #include "services/Notifications.h"
 #include "services/ServiceSettings.h"
 #include "services/ServiceTestKit.h"
@@ -106,6 +107,20 @@ TEST(Notifications, RegistersTheTwoDefaultsAndTheOverrideFileMayChangeThem) {
         EXPECT_EQ(config.GetInt(Notifications::kDaysKey), c.days);
         EXPECT_EQ(config.GetString(Notifications::kMessageKey), c.message);
     }
+}
+
+// A real run builds the game's own scenes, which create the process-wide objects: the defaults are there
+// from the first scene on, and once.
+TEST(Notifications, TheGamesFirstSceneRegistersTheDefaults) {
+    test::TempDir dir;
+    test::TestRuntime test;
+    InstallServices(test.runtime, dir.path(), "", nullptr);
+    test.Open(0, [](engine::Scene& scene) { return content::BuildMainMenuScene(scene); });
+    test.Frames(1);
+    ASSERT_NE(Notifications::Instance, nullptr);
+    engine::RemoteConfig& config = test.runtime.Get<engine::Services>().remoteConfig();
+    EXPECT_EQ(config.GetInt(Notifications::kDaysKey), Notifications::kDefaultDays);
+    EXPECT_EQ(config.GetString(Notifications::kMessageKey), Notifications::kDefaultMessage);
 }
 
 } // namespace
