@@ -3,6 +3,8 @@
 
 #include "engine/ui.h"
 
+#include "StopSignals.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -52,6 +54,50 @@ std::string Usage(const char* form) {
     return std::string("usage: ") + form;
 }
 
+// Well-formed UTF-8: no stray continuation byte, no truncated, overlong or surrogate sequence, nothing
+// above U+10FFFF. Script lines become keys, names and button names that the state report prints as JSON.
+bool IsValidUtf8(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        int length = 0;
+        uint32_t point = 0;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        } else if ((lead & 0xE0) == 0xC0) {
+            length = 2;
+            point = lead & 0x1F;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3;
+            point = lead & 0x0F;
+        } else if ((lead & 0xF8) == 0xF0) {
+            length = 4;
+            point = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (i + static_cast<size_t>(length) > text.size()) {
+            return false;
+        }
+        for (int k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
+            if ((next & 0xC0) != 0x80) {
+                return false;
+            }
+            point = (point << 6) | (next & 0x3F);
+        }
+        constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (point < kSmallest[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) {
+            return false;
+        }
+        i += static_cast<size_t>(length);
+    }
+    return true;
+}
+
+// More than a day of frames in one line is a mistake in the script, not a wait anyone means.
+constexpr double kMostFramesPerLine = 60.0 * 60.0 * 60.0 * 24.0;
+
 } // namespace
 
 ScenarioDriver::ScenarioDriver(Game& game, std::ostream& out, WindowSession* window)
@@ -62,13 +108,15 @@ ScenarioDriver::ScenarioDriver(Game& game, std::ostream& out, WindowSession* win
 
 int ScenarioDriver::Run(std::istream& script) {
     int lineNumber = 0;
-    for (std::string line; !mQuit && std::getline(script, line);) {
+    for (std::string line; !mQuit && StopSignal() == 0 && std::getline(script, line);) {
         ++lineNumber;
-        if (const auto error = Execute(line)) {
+        const auto error =
+            IsValidUtf8(line) ? Execute(line) : std::optional<std::string>("the line is not valid UTF-8");
+        if (error) {
             nlohmann::ordered_json report = nlohmann::ordered_json::object();
             report["error"] = *error;
             report["line"] = lineNumber;
-            mOut << report.dump() << std::endl;
+            mOut << JsonLine(report) << std::endl;
             return kBadLineStatus;
         }
     }
@@ -89,15 +137,17 @@ std::optional<std::string> ScenarioDriver::Execute(const std::string& line) {
     }
     if (command == "wait") {
         float seconds = 0.0f;
-        if (words.size() != 2 || !ParseFloat(words[1], seconds) || seconds < 0.0f) {
-            return Usage("wait SECONDS (0 or more)");
+        if (words.size() != 2 || !ParseFloat(words[1], seconds) || seconds < 0.0f ||
+            static_cast<double>(seconds) * 60.0 > kMostFramesPerLine) {
+            return Usage("wait SECONDS (0 to 86400)");
         }
         return Advance(static_cast<int>(std::lround(seconds * 60.0f)));
     }
     if (command == "frames") {
         int frames = 0;
-        if (words.size() != 2 || !ParseNumber(words[1], frames) || frames < 0) {
-            return Usage("frames N (0 or more)");
+        if (words.size() != 2 || !ParseNumber(words[1], frames) || frames < 0 ||
+            frames > kMostFramesPerLine) {
+            return Usage("frames N (0 to 5184000)");
         }
         return Advance(frames);
     }
@@ -114,7 +164,7 @@ std::optional<std::string> ScenarioDriver::Execute(const std::string& line) {
         if (words.size() != 1) {
             return Usage("state");
         }
-        mOut << mReport.Take().dump() << std::endl;
+        mOut << JsonLine(mReport.Take()) << std::endl;
         return std::nullopt;
     }
     if (command == "shot") {
@@ -161,7 +211,7 @@ std::optional<std::string> ScenarioDriver::Load(const std::vector<std::string>& 
 }
 
 std::optional<std::string> ScenarioDriver::Advance(int frames) {
-    for (int i = 0; i < frames && !mGame.runtime().quitRequested(); ++i) {
+    for (int i = 0; i < frames && !mGame.runtime().quitRequested() && StopSignal() == 0; ++i) {
         if (!mWindow) {
             mGame.Frame(Game::kHeadlessFrameSeconds);
         } else if (!mWindow->Step(Game::kHeadlessFrameSeconds)) {

@@ -125,6 +125,10 @@ bool FindIntField(const engine::GameObject& object, std::string_view field, int6
     return false;
 }
 
+std::string JsonLine(const nlohmann::ordered_json& value) {
+    return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
 StateReport::StateReport(engine::SceneRuntime& runtime)
     : mRuntime(runtime)
     , mListener(engine::Log::AddListener([this](std::string_view line) { mLog.emplace_back(line); })) {}

@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+// One line of JSON. A stored text that is not valid UTF-8 (a damaged name, say) shows with U+FFFD in its
+// place rather than ending the program.
+std::string JsonLine(const nlohmann::ordered_json& value);
+
 class StateReport {
 public:
     explicit StateReport(engine::SceneRuntime& runtime);

@@ -5,6 +5,7 @@
 #include "Game.h"
 #include "ScenarioDriver.h"
 #include "StateReport.h"
+#include "StopSignals.h"
 #include "WindowRun.h"
 #include "content/Scenes.h"
 
@@ -40,10 +41,10 @@ int RunScript(Game& game, const std::string& script, WindowSession* window) {
 // program where there is no display.
 int RunHeadless(Game& game, int frames) {
     StateReport report(game.runtime());
-    for (int i = 0; i < frames && !game.runtime().quitRequested(); ++i) {
+    for (int i = 0; i < frames && !game.runtime().quitRequested() && StopSignal() == 0; ++i) {
         game.Frame(Game::kHeadlessFrameSeconds);
     }
-    std::cout << report.Take().dump() << std::endl;
+    std::cout << JsonLine(report.Take()) << std::endl;
     return EXIT_SUCCESS;
 }
 
@@ -74,7 +75,9 @@ int main(int argc, char** argv) {
         return status;
     }
     if (options->script) {
-        return RunScript(game, *options->script, nullptr);
+        CatchStopSignals();
+        const int status = RunScript(game, *options->script, nullptr);
+        return StopSignal() != 0 ? 128 + StopSignal() : status;
     }
     if (options->screenshot) {
         if (!HasDisplay()) {
@@ -97,5 +100,7 @@ int main(int argc, char** argv) {
             engine::Log::Write("no display: running the main menu headless");
         }
     }
-    return RunHeadless(game, options->frames.value_or(kDefaultHeadlessFrames));
+    CatchStopSignals();
+    const int status = RunHeadless(game, options->frames.value_or(kDefaultHeadlessFrames));
+    return StopSignal() != 0 ? 128 + StopSignal() : status;
 }

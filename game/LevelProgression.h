@@ -24,6 +24,12 @@ int NextLevelScene(int level, int currentScene, engine::Random& random);
 // The scene a saved level opens from the menu: above 180 a random repeat, otherwise its own scene.
 int SceneForSavedLevel(int savedLevel, engine::Random& random);
 
+// A saved level as the game may use it: levels start at 1, so a stored 0, a negative number or a text
+// (read as 0) is level 1. Anything else would open the menu (scene 0) as an arena, over and over.
+inline int PlayableLevel(int saved) {
+    return saved < 1 ? 1 : saved;
+}
+
 // The bots' base water force at a level: 150 up to level 5, then 10 more every 5 levels, up to 240
 // from level 46. The arenas give their bots this force, and the controller's SetBotPower sets it.
 inline float BotWaterForceForLevel(int level) {

@@ -19,6 +19,7 @@
 #include "services/MyLeaderboard.h"
 
 #include <charconv>
+#include <limits>
 
 using engine::PlayerPrefs;
 
@@ -89,7 +90,10 @@ template <class Family>
 void KnockOuts<Family>::CreditPlayer(int victimKills) {
     const int v = victimKills + 1;
     const auto value = static_cast<float>(v);
-    match.killCountForLeaderboard += 1;
+    // A lifetime counter: it stops at the largest int rather than wrapping to a negative score.
+    if (match.killCountForLeaderboard < std::numeric_limits<int>::max()) {
+        match.killCountForLeaderboard += 1;
+    }
     PlayerPrefs::SetInt(keys::kKillCountForLeaderboard, match.killCountForLeaderboard);
     MyLeaderboard::ReportScore(match.killCountForLeaderboard, MyLeaderboard::KillsLeaderboardId());
     if (match.tempCountFor15KillBooster < keys::kFullMadnessCharge) {
@@ -99,6 +103,8 @@ void KnockOuts<Family>::CreditPlayer(int victimKills) {
             match.madness.ShowCharged(true);
         }
     }
+    // Saved with the report, so neither the stored counter nor the madness charge falls behind the board.
+    PlayerPrefs::Save();
     match.killCount += v;
     match.botKillCount = v;
     match.progressBarKillCounter += 1;

@@ -25,6 +25,8 @@
 #include "services/AnalyticsControl.h"
 #include "services/MyLeaderboard.h"
 
+#include <limits>
+
 using engine::PlayerPrefs;
 
 namespace {
@@ -246,11 +248,13 @@ engine::Routine MatchEnd<Family>::GameWinTimer() {
     if (IsMilestoneLevel(level)) {
         AnalyticsControl::TrackMilestone(level);
     }
+    // The last level there is stays the level to play rather than wrapping to a negative one.
+    const int nextLevel = level < std::numeric_limits<int>::max() ? level + 1 : level;
     if (match.classicOrSurvive == 2) {
-        PlayerPrefs::SetInt(keys::kLevelSurvive, level + 1);
+        PlayerPrefs::SetInt(keys::kLevelSurvive, nextLevel);
     } else {
         MyLeaderboard::ReportScore(level, MyLeaderboard::LevelsLeaderboardId());
-        PlayerPrefs::SetInt(keys::kLevelClassic, level + 1);
+        PlayerPrefs::SetInt(keys::kLevelClassic, nextLevel);
     }
     if (match.playerMOve) {
         match.playerMOve->ShowNamePanel(false);
@@ -302,6 +306,8 @@ engine::Routine MatchEnd<Family>::GameWinTimer() {
     match.StartCoroutine(closeAnimationObject(match.medal));
     PlayerPrefs::SetInt(keys::kMedal, match.medal);
     PlayerPrefs::SetInt(keys::kDegree, match.degree);
+    // The rank step is saved at once: the win's own save came a second before it.
+    PlayerPrefs::Save();
 }
 
 template <class Family>

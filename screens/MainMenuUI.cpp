@@ -110,8 +110,11 @@ void MainMenuUI::Start() {
     if (!PlayerPrefs::HasKey(keys::kLevelSurvive)) {
         PlayerPrefs::SetInt(keys::kLevelSurvive, 1);
     }
-    levelClassic = PlayerPrefs::GetInt(keys::kLevelClassic);
-    levelSurvive = PlayerPrefs::GetInt(keys::kLevelSurvive);
+    levelClassic = PlayableLevel(PlayerPrefs::GetInt(keys::kLevelClassic));
+    levelSurvive = PlayableLevel(PlayerPrefs::GetInt(keys::kLevelSurvive));
+    // A damaged value is mended in the store too, so every later reader sees the level played.
+    PlayerPrefs::SetInt(keys::kLevelClassic, levelClassic);
+    PlayerPrefs::SetInt(keys::kLevelSurvive, levelSurvive);
 
     Show(mainMenuPanel, true);
     Show(preMatchPanel, false);
@@ -132,7 +135,7 @@ void MainMenuUI::StoreName() {
 
 void MainMenuUI::LoadArenaOfMode() {
     const char* key = mode1Selected ? keys::kLevelClassic : keys::kLevelSurvive;
-    runtime().LoadScene(SceneForSavedLevel(PlayerPrefs::GetInt(key), runtime().random));
+    runtime().LoadScene(SceneForSavedLevel(PlayableLevel(PlayerPrefs::GetInt(key)), runtime().random));
 }
 
 void MainMenuUI::MainMenuPlay() {

@@ -3,6 +3,9 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -13,12 +16,15 @@ TEST(ScenarioDriver, BadLinesReportTheirLineAndExitWithTwo) {
         const char* line;
         const char* errorPart;
     };
-    for (const Case c : {Case{"fly away", "unknown command"}, Case{"pref int levelClassic three", "pref int"},
-                         Case{"pref int big 3000000000", "pref int"}, Case{"load 4711", "no scene 4711"},
-                         Case{"load", "load N"}, Case{"press noSuchButton", "noSuchButton"},
-                         Case{"place nobody 1 2 3", "nobody"}, Case{"place player 1 2", "place TARGET"},
-                         Case{"stick 2 0", "stick H V"}, Case{"wait -1", "wait SECONDS"},
-                         Case{"frames x", "frames N"}, Case{"state now", "state"}}) {
+    for (const Case c :
+         {Case{"fly away", "unknown command"}, Case{"pref int levelClassic three", "pref int"},
+          Case{"pref int big 3000000000", "pref int"}, Case{"load 4711", "no scene 4711"},
+          Case{"load", "load N"}, Case{"press noSuchButton", "noSuchButton"},
+          Case{"place nobody 1 2 3", "nobody"}, Case{"place player 1 2", "place TARGET"},
+          Case{"stick 2 0", "stick H V"}, Case{"wait -1", "wait SECONDS"}, Case{"frames x", "frames N"},
+          Case{"state now", "state"}, Case{"wait 1e30", "wait SECONDS"}, Case{"wait 86401", "wait SECONDS"},
+          Case{"frames 2000000000", "frames N"}, Case{"pref string name \xC3\x28", "UTF-8"},
+          Case{"press \xED\xA0\x80", "UTF-8"}, Case{"\xFF", "UTF-8"}}) {
         SCOPED_TRACE(c.line);
         test::TempDir data;
         const auto run = RunScript(std::string("frames 1\n\n# a comment\n") + c.line + "\nstate\n",
@@ -69,6 +75,49 @@ TEST(ScenarioDriver, AFractionalWaitRoundsToTheNearestFrame) {
     EXPECT_EQ(lines[0]["frame"], 2);
     EXPECT_EQ(lines[1]["frame"], 3);
     EXPECT_EQ(lines[2]["frame"], 3) << "half a frame or less runs none";
+}
+
+// A stored text that is not valid UTF-8 (a damaged store) is shown with U+FFFD, not a crash.
+TEST(ScenarioDriver, ADamagedStoredNameStillReports) {
+    test::TempDir data;
+    {
+        const auto first = RunScript("frames 1\nquit\n", {"--data-dir", data.path().string()});
+        ASSERT_EQ(first.status, 0) << first.err;
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((data.path() / "spritzel.db").string().c_str(), &db), SQLITE_OK);
+    const char* damaged = "ab\xC3\x28";
+    const std::string update =
+        std::string("UPDATE prefs SET text_value = '") + damaged + "' WHERE key = 'playername'";
+    EXPECT_EQ(sqlite3_exec(db, update.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    const auto run = RunScript("state\n", {"--data-dir", data.path().string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto lines = run.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["prefs"]["playername"], "ab\xEF\xBF\xBD(");
+}
+
+// A run without a window stopped by a signal leaves the normal way and saves what was played.
+TEST(ScenarioDriver, ATerminatedRunSavesFirst) {
+    for (const char* signal : {"TERM", "HUP"}) {
+        SCOPED_TRACE(signal);
+        test::TempDir data;
+        // The script comes through a pipe that stays open: the program is stopped once it has answered
+        // the first lines, while it waits for more.
+        const std::string in = (data.path() / "in").string();
+        const std::string out = (data.path() / "out.txt").string();
+        const std::string command =
+            "bash -c 'mkfifo " + in + "; " + SPRITZEL_BINARY + " --headless --data-dir " +
+            data.path().string() + " --script - <" + in + " >" + out + " 2>/dev/null & pid=$!; exec 3>" + in +
+            "; printf \"pref int levelClassic 7\\nstate\\n\" >&3; for i in $(seq 200); do [ -s " + out +
+            " ] && break; sleep 0.05; done; kill -" + signal + " $pid; wait $pid'";
+        std::system(command.c_str());
+        const auto run = RunScript("state\n", {"--data-dir", data.path().string()});
+        const auto lines = run.Lines();
+        ASSERT_EQ(lines.size(), 1u) << run.err;
+        EXPECT_EQ(lines[0]["prefs"]["levelClassic"], 7);
+    }
 }
 
 TEST(ScenarioDriver, QuitStopsTheScriptAndAScriptWithoutQuitEndsCleanly) {
