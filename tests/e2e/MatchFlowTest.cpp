@@ -255,6 +255,21 @@ TEST(MatchFlow, EachPlateShowsItsOwnFightersNameAndFlag) {
         << "each plate stands over its own fighter";
 }
 
+// A damaged saved level (0, negative, a text) plays level 1: the menu's Play once loaded the menu itself
+// as the arena, over and over.
+TEST(MatchFlow, ADamagedSavedLevelPlaysLevelOne) {
+    for (const char* stored :
+         {"pref int levelClassic 0", "pref int levelClassic -7", "pref string levelClassic ten"}) {
+        SCOPED_TRACE(stored);
+        test::TempDir data;
+        const auto lines = Drive(
+            std::string(stored) + "\nload 0\nframes 1\npress mainMenuPlayButton\nframes 2\nstate\n", data);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0]["scene"], 1);
+        EXPECT_EQ(lines[0]["prefs"]["levelClassic"], 1) << "the store is mended too";
+    }
+}
+
 TEST(MatchFlow, ABrokenArenaFileIsNamedInTheLogAndTheMenuOpens) {
     test::TempDir assets;
     std::filesystem::copy(std::filesystem::path(SPRITZEL_SOURCE_DIR) / "assets", assets.path(),
