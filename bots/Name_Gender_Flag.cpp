@@ -1,6 +1,8 @@
 // bots/Name_Gender_Flag.cpp: the identity table and its file.
 #include "bots/Name_Gender_Flag.h"
 
+#include "engine/json_file.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -53,6 +55,10 @@ Name_Gender_Flag::LoadResult Name_Gender_Flag::Load(const std::filesystem::path&
     } catch (const nlohmann::json::parse_error& parseError) {
         result.errors.push_back(label + ": not valid JSON (byte " + std::to_string(parseError.byte) + ")");
         return result;
+    } catch (const nlohmann::json::exception& otherError) {
+        // A number too large for a double: the file is as unusable as one with a syntax error.
+        result.errors.push_back(label + ": not valid JSON (" + std::string(otherError.what()) + ")");
+        return result;
     }
     const auto list = document.is_object() ? document.find("identities") : document.end();
     if (!document.is_object() || list == document.end() || !list->is_array() || list->empty()) {
@@ -81,7 +87,7 @@ Name_Gender_Flag::LoadResult Name_Gender_Flag::Load(const std::filesystem::path&
         if (const auto name = text("name")) {
             if (name->empty() || name->size() > kMaxNameLength) {
                 error(path + ".\"name\"", "must be 1 to " + std::to_string(kMaxNameLength) +
-                                              " characters, got \"" + *name + "\"");
+                                              " characters, got " + engine::JsonExcerpt(*name));
                 ok = false;
             }
             property.name = *name;
@@ -91,7 +97,8 @@ Name_Gender_Flag::LoadResult Name_Gender_Flag::Load(const std::filesystem::path&
                 property.Gender = *gender == "male" ? Name_Gender_Flag_Enums::Gender::Male
                                                     : Name_Gender_Flag_Enums::Gender::Female;
             } else {
-                error(path + ".\"gender\"", "expected \"male\" or \"female\", got \"" + *gender + "\"");
+                error(path + ".\"gender\"",
+                      "expected \"male\" or \"female\", got " + engine::JsonExcerpt(*gender));
                 ok = false;
             }
         }
@@ -99,7 +106,7 @@ Name_Gender_Flag::LoadResult Name_Gender_Flag::Load(const std::filesystem::path&
             if (const auto code = Name_Gender_Flag_Enums::CountryFromName(*country)) {
                 property.CountryCode = *code;
             } else {
-                error(path + ".\"country\"", "unknown country \"" + *country + "\"");
+                error(path + ".\"country\"", "unknown country " + engine::JsonExcerpt(*country));
                 ok = false;
             }
         }

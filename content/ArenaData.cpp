@@ -1,6 +1,8 @@
 // content/ArenaData.cpp: reading, checking and writing arena files.
 #include "content/ArenaData.h"
 
+#include "engine/json_file.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -21,6 +23,15 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr int kMaxBots = 9; // bot slots 0..8: the credit keys an arena clears at start name slots 1..8
+
+// What a playable arena can hold. Far above any arena made (51 wander points, 16 floor pieces of 32
+// corners, coordinates within 50), and low enough that a hostile file cannot stall the scene's build.
+constexpr size_t kMostPoints = 256;
+constexpr size_t kMostFloorPieces = 64;
+constexpr size_t kMostOutlinePoints = 64;
+constexpr float kFarthest = 1000.0f;
+// A file with more problems than this names the first ones and counts the rest.
+constexpr size_t kMostErrors = 20;
 
 const std::set<std::string> kFields = {"level",
                                        "family",
@@ -55,9 +66,15 @@ public:
         , mErrors(errors) {}
 
     void Error(const std::string& path, const std::string& problem) {
-        mErrors.push_back(mLabel + ": field " + path + ": " + problem);
+        Add(mLabel + ": field " + path + ": " + problem);
     }
-    void FileError(const std::string& problem) { mErrors.push_back(mLabel + ": " + problem); }
+    void FileError(const std::string& problem) { Add(mLabel + ": " + problem); }
+    // Closes the list: the problems past the first kMostErrors are only counted.
+    void Finish() {
+        if (mUntold > 0) {
+            mErrors.push_back(mLabel + ": " + std::to_string(mUntold) + " more problems");
+        }
+    }
 
     const Json* Member(const Json& object, std::string_view name, const std::string& path) {
         const auto found = object.find(std::string(name));
@@ -70,35 +87,46 @@ public:
 
     bool ReadNumber(const Json& value, const std::string& path, float& out) {
         if (!value.is_number()) {
-            Error(path, "expected a number, got " + value.dump());
+            Error(path, "expected a number, got " + engine::JsonExcerpt(value));
             return false;
         }
-        const double number = value.get<double>();
+        // Checked as the float the game uses: 1e39 is a finite double but an infinite float.
+        const auto number = static_cast<float>(value.get<double>());
         if (!std::isfinite(number)) {
             Error(path, "expected a finite number");
             return false;
         }
-        out = static_cast<float>(number);
+        out = number;
         return true;
     }
-    bool ReadPositive(const Json& value, const std::string& path, float& out) {
+    // A number within [lowest, highest]; with `above` the lowest itself is not allowed.
+    bool ReadInRange(const Json& value, const std::string& path, float lowest, float highest, bool above,
+                     float& out) {
         if (!ReadNumber(value, path, out)) {
             return false;
         }
-        if (out <= 0.0f) {
-            Error(path, "must be > 0, got " + Number(out));
+        if (above && out <= lowest) {
+            Error(path, "must be > " + Number(lowest) + ", got " + Number(out));
+            return false;
+        }
+        if (out < lowest || out > highest) {
+            Error(path,
+                  "must be between " + Number(lowest) + " and " + Number(highest) + ", got " + Number(out));
             return false;
         }
         return true;
     }
+    bool ReadPositive(const Json& value, const std::string& path, float highest, float& out) {
+        return ReadInRange(value, path, 0.0f, highest, true, out);
+    }
     bool ReadInt(const Json& value, const std::string& path, int& out) {
         if (!value.is_number_integer()) {
-            Error(path, "expected a whole number, got " + value.dump());
+            Error(path, "expected a whole number, got " + engine::JsonExcerpt(value));
             return false;
         }
         const auto number = value.get<int64_t>();
         if (number < -1000000 || number > 1000000) {
-            Error(path, "out of range, got " + value.dump());
+            Error(path, "out of range, got " + engine::JsonExcerpt(value));
             return false;
         }
         out = static_cast<int>(number);
@@ -111,7 +139,8 @@ public:
             return false;
         }
         for (int i = 0; i < 3; ++i) {
-            if (!ReadNumber(value[static_cast<size_t>(i)], path + "[" + std::to_string(i) + "]", out[i])) {
+            if (!ReadInRange(value[static_cast<size_t>(i)], path + "[" + std::to_string(i) + "]", -kFarthest,
+                             kFarthest, false, out[i])) {
                 return false;
             }
         }
@@ -122,7 +151,8 @@ public:
             Error(path, "expected [x, z]");
             return false;
         }
-        return ReadNumber(value[0], path + "[0]", out.x) && ReadNumber(value[1], path + "[1]", out.y);
+        return ReadInRange(value[0], path + "[0]", -kFarthest, kFarthest, false, out.x) &&
+               ReadInRange(value[1], path + "[1]", -kFarthest, kFarthest, false, out.y);
     }
     void ReadPoints(const Json& value, const std::string& path, size_t minimum, std::vector<glm::vec3>& out) {
         if (!value.is_array()) {
@@ -132,6 +162,11 @@ public:
         if (value.size() < minimum) {
             Error(path, "needs at least " + std::to_string(minimum) + " point" + (minimum == 1 ? "" : "s") +
                             ", got " + std::to_string(value.size()));
+        }
+        if (value.size() > kMostPoints) {
+            Error(path,
+                  "at most " + std::to_string(kMostPoints) + " points, got " + std::to_string(value.size()));
+            return;
         }
         for (size_t i = 0; i < value.size(); ++i) {
             glm::vec3 point;
@@ -145,7 +180,7 @@ public:
         char tail = 0;
         const std::string text = value.is_string() ? value.get<std::string>() : std::string();
         if (text.size() != 7 || text[0] != '#' || std::sscanf(text.c_str() + 1, "%6x%c", &rgb, &tail) != 1) {
-            Error(path, "expected a colour \"#RRGGBB\", got " + value.dump());
+            Error(path, "expected a colour \"#RRGGBB\", got " + engine::JsonExcerpt(value));
             return false;
         }
         out = glm::vec3(static_cast<float>((rgb >> 16) & 0xFF), static_cast<float>((rgb >> 8) & 0xFF),
@@ -155,8 +190,17 @@ public:
     }
 
 private:
+    void Add(std::string error) {
+        if (mErrors.size() < kMostErrors) {
+            mErrors.push_back(std::move(error));
+        } else {
+            ++mUntold;
+        }
+    }
+
     std::string mLabel;
     std::vector<std::string>& mErrors;
+    size_t mUntold = 0;
 };
 
 bool IsConvexCounterClockwise(const std::vector<glm::vec2>& outline) {
@@ -200,7 +244,7 @@ bool ReadEnum(Checker& check, const Json& value, const std::string& path, const 
     for (const Enum candidate : all) {
         choices += (choices.empty() ? "" : ", ") + Quoted(ToString(candidate));
     }
-    check.Error(path, "expected one of " + choices + ", got " + value.dump());
+    check.Error(path, "expected one of " + choices + ", got " + engine::JsonExcerpt(value));
     return false;
 }
 
@@ -208,6 +252,11 @@ void ReadFloor(Checker& check, const Json& value, ArenaData& arena) {
     const std::string path = Quoted("floor");
     if (!value.is_array() || value.empty()) {
         check.Error(path, "expected a list of floor pieces");
+        return;
+    }
+    if (value.size() > kMostFloorPieces) {
+        check.Error(path, "at most " + std::to_string(kMostFloorPieces) + " pieces, got " +
+                              std::to_string(value.size()));
         return;
     }
     for (size_t i = 0; i < value.size(); ++i) {
@@ -223,6 +272,10 @@ void ReadFloor(Checker& check, const Json& value, ArenaData& arena) {
             const std::string outlinePath = piecePath + "." + Quoted("outline");
             if (!outline->is_array() || outline->size() < 3) {
                 check.Error(outlinePath, "expected at least 3 points [x, z]");
+                ok = false;
+            } else if (outline->size() > kMostOutlinePoints) {
+                check.Error(outlinePath, "at most " + std::to_string(kMostOutlinePoints) + " points, got " +
+                                             std::to_string(outline->size()));
                 ok = false;
             } else {
                 for (size_t k = 0; k < outline->size(); ++k) {
@@ -242,12 +295,13 @@ void ReadFloor(Checker& check, const Json& value, ArenaData& arena) {
             ok = false;
         }
         if (const Json* top = check.Member(entry, "top", piecePath + "." + Quoted("top"))) {
-            ok &= check.ReadNumber(*top, piecePath + "." + Quoted("top"), piece.top);
+            ok &= check.ReadInRange(*top, piecePath + "." + Quoted("top"), -100.0f, 100.0f, false, piece.top);
         } else {
             ok = false;
         }
         if (const Json* thickness = check.Member(entry, "thickness", piecePath + "." + Quoted("thickness"))) {
-            ok &= check.ReadPositive(*thickness, piecePath + "." + Quoted("thickness"), piece.thickness);
+            ok &= check.ReadPositive(*thickness, piecePath + "." + Quoted("thickness"), 100.0f,
+                                     piece.thickness);
         } else {
             ok = false;
         }
@@ -263,19 +317,21 @@ void ReadTuning(Checker& check, const Json& value, ArenaTuning& tuning) {
         check.Error(path, "expected an object");
         return;
     }
-    const std::pair<const char*, float*> fields[] = {
-        {"firstSpeed", &tuning.firstSpeed},     {"playerSpeed", &tuning.playerSpeed},
-        {"botSpeed", &tuning.botSpeed},         {"botViewRadius", &tuning.botViewRadius},
-        {"botViewAngle", &tuning.botViewAngle}, {"botWaterForce", &tuning.botWaterForce}};
-    for (const auto& [name, target] : fields) {
-        const std::string fieldPath = path + "." + Quoted(name);
-        if (const Json* field = check.Member(value, name, fieldPath)) {
-            check.ReadPositive(*field, fieldPath, *target);
+    // Each above 0 and at most a few times what any arena uses, so an absurd push or speed cannot load.
+    struct Field {
+        const char* name;
+        float highest;
+        float* target;
+    };
+    const Field fields[] = {
+        {"firstSpeed", 100.0f, &tuning.firstSpeed},     {"playerSpeed", 100.0f, &tuning.playerSpeed},
+        {"botSpeed", 100.0f, &tuning.botSpeed},         {"botViewRadius", 200.0f, &tuning.botViewRadius},
+        {"botViewAngle", 360.0f, &tuning.botViewAngle}, {"botWaterForce", 5000.0f, &tuning.botWaterForce}};
+    for (const Field& field : fields) {
+        const std::string fieldPath = path + "." + Quoted(field.name);
+        if (const Json* found = check.Member(value, field.name, fieldPath)) {
+            check.ReadPositive(*found, fieldPath, field.highest, *field.target);
         }
-    }
-    if (tuning.botViewAngle > 360.0f) {
-        check.Error(path + "." + Quoted("botViewAngle"),
-                    "must be at most 360, got " + Number(tuning.botViewAngle));
     }
 }
 
@@ -394,7 +450,7 @@ ArenaLoad ReadArena(const Json& document, int level) {
         ReadEnum(check, *value, Quoted("shape"), kShapes, arena.shape);
     }
     if (const Json* value = member("size")) {
-        check.ReadPositive(*value, Quoted("size"), arena.size);
+        check.ReadPositive(*value, Quoted("size"), 500.0f, arena.size);
     }
     if (const Json* value = member("floor")) {
         ReadFloor(check, *value, arena);
@@ -415,6 +471,9 @@ ArenaLoad ReadArena(const Json& document, int level) {
     if (const Json* value = member("startingKills")) {
         if (!value->is_array()) {
             check.Error(Quoted("startingKills"), "expected a list of whole numbers");
+        } else if (value->size() > kMostPoints) {
+            check.Error(Quoted("startingKills"), "at most " + std::to_string(kMostPoints) + " entries, got " +
+                                                     std::to_string(value->size()));
         } else {
             for (size_t i = 0; i < value->size(); ++i) {
                 const std::string path = Quoted("startingKills") + "[" + std::to_string(i) + "]";
@@ -462,6 +521,7 @@ ArenaLoad ReadArena(const Json& document, int level) {
             }
         }
     }
+    check.Finish();
     if (result.errors.empty()) {
         result.arena = std::move(arena);
     }
@@ -480,6 +540,10 @@ ArenaLoad LoadArena(const std::filesystem::path& arenaDir, int level) {
     Json document;
     try {
         document = Json::parse(text);
+    } catch (const Json::out_of_range& error) {
+        result.errors.push_back(ArenaLabel(level) + ": not valid JSON: a number too large (" + error.what() +
+                                ")");
+        return result;
     } catch (const Json::parse_error& error) {
         // Turn the byte offset into a line and column a designer can find.
         const size_t offset = std::min<size_t>(error.byte == 0 ? 0 : error.byte - 1, text.size());

@@ -12,14 +12,73 @@ JsonDocument ParseJson(std::string_view text) {
     JsonDocument document;
     try {
         document.root = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& error) {
+    } catch (const nlohmann::json::exception& error) {
         document.error = std::string("(file): not valid JSON: ") + error.what();
     }
     return document;
 }
 
+namespace {
+
+constexpr int kExcerptDepth = 3;
+
+std::string Scalar(const nlohmann::json& value, size_t budget) {
+    if (value.is_string() && value.get_ref<const std::string&>().size() > budget) {
+        // Cut first: a 50 MB string is not copied whole to quote its start.
+        return nlohmann::json(value.get_ref<const std::string&>().substr(0, budget))
+            .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void AppendExcerpt(const nlohmann::json& value, int depth, size_t budget, std::string& out) {
+    if (out.size() > budget) {
+        return;
+    }
+    if (!value.is_structured()) {
+        out += Scalar(value, budget - out.size() + 1);
+        return;
+    }
+    const bool object = value.is_object();
+    if (depth >= kExcerptDepth && !value.empty()) {
+        out += object ? "{...}" : "[...]";
+        return;
+    }
+    out += object ? '{' : '[';
+    bool first = true;
+    for (auto it = value.begin(); it != value.end() && out.size() <= budget; ++it) {
+        if (!first) {
+            out += ", ";
+        }
+        first = false;
+        if (object) {
+            out += Scalar(nlohmann::json(it.key()), budget) + ": ";
+        }
+        AppendExcerpt(*it, depth + 1, budget, out);
+    }
+    out += object ? '}' : ']';
+}
+
+} // namespace
+
+std::string JsonExcerpt(const nlohmann::json& value, size_t maxChars) {
+    std::string out;
+    AppendExcerpt(value, 0, maxChars, out);
+    if (out.size() > maxChars) {
+        out.resize(maxChars > 3 ? maxChars - 3 : 0);
+        out += "...";
+    }
+    return out;
+}
+
 void ReadJsonFile(const std::filesystem::path& file, std::string_view fallback,
                   const std::function<std::vector<std::string>(std::string_view text)>& parse) {
+    std::error_code error;
+    if (std::filesystem::is_directory(file, error)) {
+        Log::Line(file.string(), ": is a folder, not a file");
+        Log::Line(file.string(), ": ignored; ", fallback);
+        return;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         return;

@@ -38,8 +38,13 @@ struct JsonDocument {
     std::string error;
 };
 
-// Never throws.
+// Never throws: a number too large for a double is as much a bad text as a missing brace.
 JsonDocument ParseJson(std::string_view text);
+
+// A value as a message may quote it: at most `maxChars` characters ("..." marks a cut), nested values
+// past a few levels shown as {...} or [...], text that is not UTF-8 replaced. Safe on any document, however
+// large or deeply nested.
+std::string JsonExcerpt(const nlohmann::json& value, size_t maxChars = 60);
 
 // Hands the whole text of `file` to `parse` and logs the problems it returns, as above. Does nothing when
 // the file cannot be opened.

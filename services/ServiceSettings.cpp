@@ -70,8 +70,7 @@ bool IsWebAddress(std::string_view text) {
 }
 
 std::string Quoted(const nlohmann::json& value) {
-    const std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    return text.size() > 60 ? text.substr(0, 57) + "..." : text;
+    return engine::JsonExcerpt(value, 60);
 }
 
 class Checker {

@@ -70,7 +70,7 @@ std::vector<std::string> OfflineRemoteConfig::Parse(std::string_view text, Remot
             parsed[key] = value.get<bool>();
         } else if (value.is_number_integer()) {
             if (value.is_number_unsigned() && value.get<uint64_t>() > uint64_t(INT64_MAX)) {
-                problems.push_back(key + ": must fit a 64-bit integer, got " + value.dump());
+                problems.push_back(key + ": must fit a 64-bit integer, got " + JsonExcerpt(value));
             } else {
                 parsed[key] = value.get<int64_t>();
             }

@@ -47,6 +47,8 @@ TEST(IdentityTable, BadRecordsAreNamedWithTheirField) {
         {R"({"identities": []})",
          "ids.json: field \"identities\": expected a non-empty list of {\"name\", \"gender\", \"country\"}"},
         {"{not json", "ids.json: not valid JSON (byte 3)"},
+        {R"({"identities": [{"name": "Kai", "gender": "male", "country": "Japan", "age": 1e400}]})",
+         "ids.json: not valid JSON ([json.exception.out_of_range.406] number overflow parsing '1e400')"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.content);
@@ -57,6 +59,16 @@ TEST(IdentityTable, BadRecordsAreNamedWithTheirField) {
         ASSERT_FALSE(load.errors.empty());
         EXPECT_EQ(load.errors[0], c.expected);
     }
+}
+
+// A name of a million letters is quoted by its start: one problem is one short line.
+TEST(IdentityTable, AHugeNameIsQuotedShort) {
+    test::TempDir dir;
+    std::ofstream(dir / "ids.json") << R"({"identities": [{"name": ")" << std::string(1000000, 'n')
+                                    << R"(", "gender": "male", "country": "Japan"}]})";
+    const auto load = Name_Gender_Flag::Load(dir / "ids.json");
+    ASSERT_EQ(load.errors.size(), 1u);
+    EXPECT_LT(load.errors[0].size(), 200u);
 }
 
 } // namespace

@@ -44,6 +44,33 @@ TEST(ArenaData, BadFieldsAreNamedWithTheirProblem) {
         {"negative thickness", [](json& d) { d["floor"][0]["thickness"] = -1.5; },
          "arena 017: field \"floor\"[0].\"thickness\": must be > 0, got -1.5"},
         {"zero size", [](json& d) { d["size"] = 0; }, "arena 017: field \"size\": must be > 0, got 0"},
+        {"float overflow", [](json& d) { d["spawnPoints"][0][0] = 1e39; },
+         "arena 017: field \"spawnPoints\"[0][0]: expected a finite number"},
+        {"far away", [](json& d) { d["camera"][1] = 5000; },
+         "arena 017: field \"camera\"[1]: must be between -1000 and 1000, got 5000"},
+        {"absurd force", [](json& d) { d["tuning"]["botWaterForce"] = 1e7; },
+         "arena 017: field \"tuning\".\"botWaterForce\": must be between 0 and 5000, got 1e+07"},
+        {"absurd speed", [](json& d) { d["tuning"]["playerSpeed"] = 400; },
+         "arena 017: field \"tuning\".\"playerSpeed\": must be between 0 and 100, got 400"},
+        {"too many wander points",
+         [](json& d) {
+             d["wanderPoints"] = json::array();
+             for (int i = 0; i < 10000; ++i)
+                 d["wanderPoints"].push_back({1, 2, 3});
+         },
+         "arena 017: field \"wanderPoints\": at most 256 points, got 10000"},
+        {"too many floor pieces",
+         [](json& d) {
+             for (int i = 0; i < 1000; ++i)
+                 d["floor"].push_back(d["floor"][0]);
+         },
+         "arena 017: field \"floor\": at most 64 pieces, got 1001"},
+        {"a deep value",
+         [](json& d) { d["size"] = json::parse(std::string(100000, '[') + std::string(100000, ']')); },
+         "arena 017: field \"size\": expected a number, got [[[[...]]]]"},
+        {"a huge text", [](json& d) { d["family"] = std::string(1000000, 'z'); },
+         "arena 017: field \"family\": expected one of \"plain\", \"regions\", \"platforms\", got "
+         "\"zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz..."},
         {"wrong level", [](json& d) { d["level"] = 18; },
          "arena 017: field \"level\": must be 17 (the file's number), got 18"},
         {"kills per slot", [](json& d) { d["startingKills"].erase(0); },
@@ -95,6 +122,19 @@ TEST(ArenaData, EveryProblemIsReportedInOnePass) {
     EXPECT_EQ(load.errors.size(), 3u);
 }
 
+// Two million bad spawn points name the first problems and count the rest instead of printing each.
+TEST(ArenaData, AFileWithManyProblemsNamesTheFirstAndCountsTheRest) {
+    json document = ValidArena();
+    document["startingKills"] = json::array();
+    for (int i = 0; i < 30; ++i) {
+        document["startingKills"].push_back(-1);
+    }
+    document["theme"]["sky"] = "blue";
+    const ArenaLoad load = content::ReadArena(document, 17);
+    ASSERT_EQ(load.errors.size(), 21u);
+    EXPECT_EQ(load.errors.back(), "arena 017: 12 more problems");
+}
+
 TEST(ArenaData, MissingAndMalformedFilesAreErrorsNotCrashes) {
     test::TempDir dir;
     const ArenaLoad missing = content::LoadArena(dir.path(), 42);
@@ -105,6 +145,11 @@ TEST(ArenaData, MissingAndMalformedFilesAreErrorsNotCrashes) {
     const ArenaLoad broken = content::LoadArena(dir.path(), 42);
     ASSERT_EQ(broken.errors.size(), 1u);
     EXPECT_EQ(broken.errors[0], "arena 042: not valid JSON at line 3, column 14");
+
+    std::ofstream(dir / "042.json", std::ios::trunc) << "{\"level\": 42, \"size\": 1e400}";
+    const ArenaLoad huge = content::LoadArena(dir.path(), 42);
+    ASSERT_EQ(huge.errors.size(), 1u);
+    EXPECT_EQ(huge.errors[0].rfind("arena 042: not valid JSON: a number too large", 0), 0u) << huge.errors[0];
 
     std::ofstream(dir / "042.json", std::ios::trunc) << "[1, 2, 3]";
     EXPECT_EQ(content::LoadArena(dir.path(), 42).errors.at(0),

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,48 @@ TEST(JsonFile, AFileThatIsNotThereIsNotReadAndLogsNothing) {
     });
     EXPECT_FALSE(read);
     EXPECT_TRUE(log.lines.empty());
+}
+
+// A number too large for a double, or nesting too deep to print, is a bad file to report, never a crash.
+TEST(JsonFile, HostileNumbersAndDepthAreReportedNotFatal) {
+    const engine::JsonDocument huge = engine::ParseJson(R"({"notification_days": 1e400})");
+    EXPECT_EQ(huge.error.rfind("(file): not valid JSON: ", 0), 0u) << huge.error;
+
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const engine::JsonDocument nested = engine::ParseJson(deep);
+    ASSERT_EQ(nested.error, "");
+    EXPECT_EQ(engine::JsonExcerpt(nested.root), "[[[[...]]]]");
+}
+
+TEST(JsonFile, AnExcerptIsShortWhateverItQuotes) {
+    struct Case {
+        nlohmann::json value;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {nlohmann::json(7), "7"},
+        {nlohmann::json("five"), "\"five\""},
+        {nlohmann::json::parse(R"({"a": [1, {"b": {"c": 2}}]})"), "{\"a\": [1, {\"b\": {...}}]}"},
+        {nlohmann::json(std::string(50'000'000, 'x')),
+         "\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx..."},
+        {nlohmann::json(std::string("ab\xC3\x28")), "\"ab\xEF\xBF\xBD(\""},
+    };
+    for (const Case& c : cases) {
+        const std::string excerpt = engine::JsonExcerpt(c.value);
+        EXPECT_EQ(excerpt, c.expected);
+        EXPECT_LE(excerpt.size(), 60u);
+    }
+}
+
+TEST(JsonFile, AFolderInPlaceOfTheFileIsNamedAsOne) {
+    test::TempDir dir;
+    std::filesystem::create_directory(dir / "services.json");
+    test::LogCapture log;
+    engine::ReadJsonFile(dir / "services.json", "the default settings are used",
+                         [](std::string_view) { return std::vector<std::string>{"never"}; });
+    const std::string file = (dir / "services.json").string();
+    EXPECT_EQ(log.lines, (std::vector<std::string>{file + ": is a folder, not a file",
+                                                   file + ": ignored; the default settings are used"}));
 }
 
 } // namespace
