@@ -146,6 +146,18 @@ void MoveSpinnerT<Family>::HideSpeedRing() {
 }
 
 template <class Family>
+void MoveSpinnerT<Family>::EndPickupBoost() {
+    if (!speedBoosterBool) {
+        return;
+    }
+    StopCoroutine(waypointHandle);
+    waypointHandle = {};
+    boosterMultiplier = 1.0f;
+    speedBoosterBool = false;
+    HideBoosterLook(speedUpBoosterObject.Get(), speedUpBoosterEffect.Get());
+}
+
+template <class Family>
 void MoveSpinnerT<Family>::ResetForReplay(float startSpeed) {
     if (ring) {
         ring->Play();

@@ -58,6 +58,8 @@ public:
     void ScoreKnockOut(float newSpeed, int panelRise);
     void KeepRingSize(float rate);
     void HideSpeedRing();
+    // Ends a pickup's boost at once (a fall stops its timer with the fighter); a whole-match choice stays.
+    void EndPickupBoost();
     // A replay starts at `startSpeed` with the spinning rings playing again.
     void ResetForReplay(float startSpeed);
 

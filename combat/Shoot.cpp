@@ -214,6 +214,18 @@ void ShootT<Family>::KeepRingSize(float rate) {
 }
 
 template <class Family>
+void ShootT<Family>::EndPickupBoost() {
+    if (!waterBoosterBool) {
+        return;
+    }
+    StopCoroutine(waypointHandle);
+    waypointHandle = {};
+    boosterMultiplier = 1.0f;
+    waterBoosterBool = false;
+    HideBoosterLook(waterRangeObject.Get(), waterRangeEffect.Get());
+}
+
+template <class Family>
 void ShootT<Family>::HideRangeRing() {
     if (waterRangeObject) {
         waterRangeObject->SetActive(false);

@@ -55,6 +55,8 @@ public:
     void LeaveMadness();
     void KeepRingSize(float rate);
     void HideRangeRing();
+    // Ends a pickup's boost at once (a fall stops its timer with the fighter); a whole-match choice stays.
+    void EndPickupBoost();
     // One nozzle each: scheduled by the names "SpawnBullet1" … "SpawnBullet8".
     void FireTrigger(int nozzle);
     void EndFireTrigger(int nozzle);

@@ -193,7 +193,12 @@ void MatchEnd<Family>::RewardedWatched() {
         player->SetActive(true);
         player->transform().SetPosition(match.firstPos);
     }
+    // A pickup's boost that was running at the fall lost its timer with the fighter: it ends here.
+    if (match.playerMOve) {
+        match.playerMOve->EndPickupBoost();
+    }
     if (match.playerShoot) {
+        match.playerShoot->EndPickupBoost();
         match.playerShoot->PlayerFire();
     }
     match.secondChanceTimerBool = true;

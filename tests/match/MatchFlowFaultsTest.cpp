@@ -1,5 +1,6 @@
 // tests/match/MatchFlowFaultsTest.cpp: the match while the player is down and after the revival, pause
 // during madness and after the match, the win's clean-up, and the choices of the pre-match menu.
+#include "engine/math.h"
 #include "engine/physics.h"
 #include "engine/prefs.h"
 #include "engine/scene_runtime.h"
@@ -105,6 +106,33 @@ TEST_F(PlayerDown, AnEmptyLobbyWinsOnlyOncePlayResumes) {
     ReviveAndCountDown();
     f.Frames(2);
     EXPECT_TRUE(f.match().gameWinBool) << "the win follows once the revived player plays";
+}
+
+// A pickup's boost running at the fall lost its 7 s timer with the fighter; it must not last the match.
+TEST(PlayerRevival, EndsAPickupsBoostThatWasRunningAtTheFall) {
+    MatchFixture f(1);
+    f.Open();
+    f.StartPlaying();
+    auto& generator = *f.scene().FindWithTag("boosterGenerator")->GetComponent<BoosterGenerator>();
+    for (const engine::Template* pickup : {generator.speedBoosterPrefab, generator.waterRangeBoosterPrefab}) {
+        f.scene().Instantiate(*pickup, f.player().transform().position(), engine::kIdentity);
+    }
+    f.Frames(3);
+    auto& legs = *f.player().GetComponent<MoveSpinner>();
+    auto& gun = *f.player().GetComponent<Shoot>();
+    ASSERT_TRUE(legs.speedBoosterBool);
+    ASSERT_TRUE(gun.waterBoosterBool);
+    f.Drop(-1);
+    f.Seconds(1.0f);
+    ASSERT_TRUE(f.match().dead);
+    f.match().RewardedWatched();
+    f.Seconds(3.2f);
+    ASSERT_TRUE(f.match().playing);
+    EXPECT_FALSE(legs.speedBoosterBool);
+    EXPECT_FLOAT_EQ(legs.boosterMultiplier, 1.0f);
+    EXPECT_FALSE(legs.speedUpBoosterObject->activeSelf()) << "its ring is gone too";
+    EXPECT_FALSE(gun.waterBoosterBool);
+    EXPECT_FLOAT_EQ(gun.boosterMultiplier, 1.0f);
 }
 
 TEST(MatchPause, WorksInTheCountdownAndInPlayOnly) {
