@@ -59,11 +59,18 @@ std::unique_ptr<PrefStore> PrefStore::Open(const std::filesystem::path& path) {
     auto store = std::make_unique<PrefStore>();
     store->mPath = path;
     std::string error;
-    store->mFile = sqlite::PrefFile::Open(path, store->mValues, error);
+    auto problem = sqlite::PrefFile::Problem::Damaged;
+    store->mFile = sqlite::PrefFile::Open(path, store->mValues, error, problem);
     if (store->mFile) {
         return store;
     }
     store->mValues.clear();
+    if (problem == sqlite::PrefFile::Problem::Unavailable) {
+        // Busy, full, read-only or unopenable: the player's progress is in there; leave it untouched.
+        Log::Line("prefs: cannot use ", path.string(), " now (", error,
+                  "); kept it as it is and playing without saving progress");
+        return store;
+    }
     std::filesystem::path movedTo;
     if (!MoveAside(path, movedTo)) {
         Log::Line("prefs: cannot read ", path.string(), " (", error,
@@ -72,7 +79,7 @@ std::unique_ptr<PrefStore> PrefStore::Open(const std::filesystem::path& path) {
     }
     Log::Line("prefs: ", path.string(), " is unreadable (", error, "); kept it as ", movedTo.string(),
               " and started with fresh preferences");
-    store->mFile = sqlite::PrefFile::Open(path, store->mValues, error);
+    store->mFile = sqlite::PrefFile::Open(path, store->mValues, error, problem);
     if (!store->mFile) {
         Log::Line("prefs: cannot create ", path.string(), " (", error, "); playing without saving progress");
     }

@@ -12,8 +12,10 @@
 // a crash. The program saves on normal exit and on application pause.
 //
 // Persistence (PrefStore::Open): an SQLite file in the data directory, written in one transaction per
-// Save. A store file that cannot be read is moved aside (renamed, never deleted) with a log line naming
-// both paths, and the game starts with an empty store.
+// Save. A damaged store file (corrupt, not a database, failing its integrity check) is moved aside
+// (renamed, never deleted) with a log line naming both paths, and the game starts with an empty store. A
+// store that is only unavailable (another program holds it, the disk is full, it cannot be opened) is
+// kept untouched, and the game plays without saving, saying so in the log.
 #pragma once
 
 #include <cstdint>

@@ -13,29 +13,48 @@ constexpr std::string_view kSchema = "CREATE TABLE IF NOT EXISTS prefs ("
                                      " CHECK ((int_value IS NULL) <> (text_value IS NULL)));";
 }
 
+namespace {
+// Only these say the bytes themselves are bad; every other failure may pass once the other program, the
+// full disk or the permissions do.
+PrefFile::Problem ProblemOf(int code) {
+    code &= 0xFF;
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB || code == SQLITE_FORMAT
+               ? PrefFile::Problem::Damaged
+               : PrefFile::Problem::Unavailable;
+}
+} // namespace
+
 std::unique_ptr<PrefFile> PrefFile::Open(const std::filesystem::path& path, Values& values,
-                                         std::string& error) {
+                                         std::string& error, Problem& problem) {
     auto db = std::make_unique<Database>(path);
-    if (!db->ok()) {
-        error = db->error();
+    const auto failed = [&](int code, std::string message) {
+        problem = ProblemOf(code);
+        error = std::move(message);
         return nullptr;
+    };
+    if (!db->ok()) {
+        return failed(db->code(), db->error());
     }
     // quick_check reads every page, so a damaged file is caught here and not halfway through a match.
     {
         Statement check(*db, "PRAGMA quick_check;");
-        if (!check.ok() || check.Step() != SQLITE_ROW || check.ColumnText(0) != "ok") {
-            error = check.ok() ? "integrity check failed" : sqlite3_errmsg(db->get());
-            return nullptr;
+        if (!check.ok()) {
+            return failed(sqlite3_errcode(db->get()), sqlite3_errmsg(db->get()));
+        }
+        const int rc = check.Step();
+        if (rc != SQLITE_ROW) {
+            return failed(rc, sqlite3_errmsg(db->get()));
+        }
+        if (check.ColumnText(0) != "ok") {
+            return failed(SQLITE_CORRUPT, "integrity check failed");
         }
     }
     if (!db->Execute(kSchema)) {
-        error = db->error();
-        return nullptr;
+        return failed(db->code(), db->error());
     }
     Statement read(*db, "SELECT key, int_value, text_value FROM prefs;");
     if (!read.ok()) {
-        error = sqlite3_errmsg(db->get());
-        return nullptr;
+        return failed(sqlite3_errcode(db->get()), sqlite3_errmsg(db->get()));
     }
     int rc;
     while ((rc = read.Step()) == SQLITE_ROW) {
@@ -43,20 +62,18 @@ std::unique_ptr<PrefFile> PrefFile::Open(const std::filesystem::path& path, Valu
         if (read.ColumnType(1) == SQLITE_INTEGER) {
             const long long value = read.ColumnInt(1);
             if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {
-                error = "key \"" + key + "\" holds " + std::to_string(value) + ", outside 32-bit range";
-                return nullptr;
+                return failed(SQLITE_CORRUPT, "key \"" + key + "\" holds " + std::to_string(value) +
+                                                  ", outside 32-bit range");
             }
             values[std::move(key)] = static_cast<int32_t>(value);
         } else if (read.ColumnType(2) == SQLITE_TEXT) {
             values[std::move(key)] = read.ColumnText(2);
         } else {
-            error = "key \"" + key + "\" holds neither an integer nor a text";
-            return nullptr;
+            return failed(SQLITE_CORRUPT, "key \"" + key + "\" holds neither an integer nor a text");
         }
     }
     if (rc != SQLITE_DONE) {
-        error = sqlite3_errmsg(db->get());
-        return nullptr;
+        return failed(rc, sqlite3_errmsg(db->get()));
     }
     return std::unique_ptr<PrefFile>(new PrefFile(std::move(db)));
 }

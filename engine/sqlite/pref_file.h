@@ -16,10 +16,14 @@ class PrefFile {
 public:
     using Values = std::map<std::string, PrefStore::Value, std::less<>>;
 
+    // Why a file could not be used: damaged (corrupt, not a database, failing its check, holding values
+    // no store writes), or only unavailable now (busy, locked, full, read-only, unopenable).
+    enum class Problem { Damaged, Unavailable };
+
     // Opens or creates the file and reads every value into `values`. On failure returns null and sets
-    // `error`; the caller decides what to do with the file.
+    // `error` and `problem`; the caller decides what to do with the file.
     static std::unique_ptr<PrefFile> Open(const std::filesystem::path& path, Values& values,
-                                          std::string& error);
+                                          std::string& error, Problem& problem);
 
     // Writes the dirty keys (present ones upserted, absent ones deleted), or everything after a
     // DeleteAll, in one transaction. False (with `error`) leaves the file as it was.

@@ -9,6 +9,7 @@ Database::Database(const std::filesystem::path& path) {
     mDb.reset(db);
     if (rc != SQLITE_OK) {
         mError = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        mCode = rc & 0xFF;
         return;
     }
     sqlite3_busy_timeout(db, 2000); // a second process on the same data dir waits instead of failing
@@ -17,7 +18,8 @@ Database::Database(const std::filesystem::path& path) {
 bool Database::Execute(std::string_view sql) {
     char* message = nullptr;
     const std::string text(sql);
-    if (sqlite3_exec(mDb.get(), text.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+    if (const int rc = sqlite3_exec(mDb.get(), text.c_str(), nullptr, nullptr, &message); rc != SQLITE_OK) {
+        mCode = rc & 0xFF;
         mError = message ? message : sqlite3_errmsg(mDb.get());
         sqlite3_free(message);
         return false;

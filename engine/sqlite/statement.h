@@ -16,6 +16,8 @@ public:
     explicit Database(const std::filesystem::path& path);
     bool ok() const { return mDb != nullptr && mError.empty(); }
     const std::string& error() const { return mError; }
+    // The primary result code of the last failure (SQLITE_BUSY, SQLITE_CORRUPT, …); SQLITE_OK without one.
+    int code() const { return mCode; }
     sqlite3* get() const { return mDb.get(); }
     // Runs statements without results; returns false and keeps the error on failure.
     bool Execute(std::string_view sql);
@@ -26,6 +28,7 @@ private:
     };
     std::unique_ptr<sqlite3, Close> mDb;
     std::string mError;
+    int mCode = SQLITE_OK;
 };
 
 class Statement {

@@ -6,6 +6,7 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <fstream>
 #include <string>
@@ -98,6 +99,37 @@ TEST(Prefs, AnUnreadableFileIsKeptAsideAndTheStoreStartsFresh) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("unreadable"), std::string::npos);
     EXPECT_NE(lines[0].find("spritzel.db.unreadable-"), std::string::npos) << "the log names where it went";
+}
+
+// Another program holding the store longer than the busy wait does not make it damaged: the player's
+// progress stays where it is, and this run plays without saving. Once it is free, the next start reads it.
+TEST(Prefs, ABusyStoreIsKeptNotMovedAside) {
+    test::TempDir dir;
+    const auto path = dir / "spritzel.db";
+    {
+        auto first = PrefStore::Open(path);
+        first->SetInt("levelClassic", 12);
+        ASSERT_TRUE(first->Save());
+    }
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::vector<std::string> lines;
+    const int listener = engine::Log::AddListener([&](std::string_view line) { lines.emplace_back(line); });
+    auto busy = PrefStore::Open(path);
+    engine::Log::RemoveListener(listener);
+    busy->SetInt("levelClassic", 1);
+    EXPECT_FALSE(busy->Save()) << "nothing is written over the held store";
+    sqlite3_exec(holder, "ROLLBACK;", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("kept it as it is and playing without saving progress"), std::string::npos)
+        << lines[0];
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        EXPECT_EQ(entry.path().filename().string().find("unreadable"), std::string::npos) << entry.path();
+    }
+    EXPECT_EQ(PrefStore::Open(path)->GetInt("levelClassic"), 12);
 }
 
 TEST(Prefs, DataDirectoryComesFromTheFlagThenTheEnvironment) {
