@@ -110,9 +110,15 @@ int ScenarioDriver::Run(std::istream& script) {
     int lineNumber = 0;
     for (std::string line; !mQuit && StopSignal() == 0 && std::getline(script, line);) {
         ++lineNumber;
-        const auto error =
+        auto error =
             IsValidUtf8(line) ? Execute(line) : std::optional<std::string>("the line is not valid UTF-8");
         if (error) {
+            // A message quotes the line's words; a 50 MB button name is not printed back whole.
+            constexpr size_t kLongestError = 200;
+            if (error->size() > kLongestError) {
+                error->resize(kLongestError - 3);
+                error->append("...");
+            }
             nlohmann::ordered_json report = nlohmann::ordered_json::object();
             report["error"] = *error;
             report["line"] = lineNumber;

@@ -77,6 +77,17 @@ TEST(ScenarioDriver, AFractionalWaitRoundsToTheNearestFrame) {
     EXPECT_EQ(lines[2]["frame"], 3) << "half a frame or less runs none";
 }
 
+// An error quotes the bad line's words, but never more than a short line of them.
+TEST(ScenarioDriver, AHugeBadLineGivesAShortError) {
+    test::TempDir data;
+    const auto run =
+        RunScript("press " + std::string(5'000'000, 'b') + "\n", {"--data-dir", data.path().string()});
+    EXPECT_EQ(run.status, 2);
+    const auto lines = run.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_LE(lines[0]["error"].get<std::string>().size(), 200u);
+}
+
 // A stored text that is not valid UTF-8 (a damaged store) is shown with U+FFFD, not a crash.
 TEST(ScenarioDriver, ADamagedStoredNameStillReports) {
     test::TempDir data;
