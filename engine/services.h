@@ -202,16 +202,22 @@ public:
 
 // ------------------------------------------------------------------------------ Analytics and attribution
 
-// Named events without parameters. Failures are logged, never reported to the game.
+// An event's parameters: a few named numbers or texts ("level": 12, "mode": "classic").
+using EventValue = std::variant<int64_t, double, std::string>;
+using EventParams = std::map<std::string, EventValue, std::less<>>;
+
+// Named events, with or without parameters. Failures are logged, never reported to the game.
 class Analytics : public ServiceProvider {
 public:
-    virtual void LogEvent(std::string_view name) = 0;
+    virtual void LogEvent(std::string_view name, const EventParams& params) = 0;
+    void LogEvent(std::string_view name) { LogEvent(name, {}); }
 };
 
-// The attribution service: one event, identified by its token.
+// The attribution service: one event, identified by its token; its parameters say what it stands for.
 class Attribution : public ServiceProvider {
 public:
-    virtual void TrackEvent(std::string_view token) = 0;
+    virtual void TrackEvent(std::string_view token, const EventParams& params) = 0;
+    void TrackEvent(std::string_view token) { TrackEvent(token, {}); }
 };
 
 // ---------------------------------------------------------------------------------- Remote configuration

@@ -94,6 +94,8 @@ void CountdownAndFeed<Family>::BeginPlay() {
     if (match.secondChanceBool) {
         match.ReleasePlayer();
         match.roster.ReleaseBots();
+    } else {
+        match.events.Started();
     }
     if (UIManagerT<Family>* ui = match.Screens()) {
         ui->closeTimeCounterPanel();

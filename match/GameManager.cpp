@@ -77,6 +77,7 @@ void GameManagerT<Family>::Awake() {
 
 template <class Family>
 void GameManagerT<Family>::OnDestroy() {
+    events.Leaving();
     matchEnd.Unsubscribe();
     if (Instance == this) {
         Instance = nullptr;

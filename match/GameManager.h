@@ -20,6 +20,7 @@
 #include "match/KnockOuts.h"
 #include "match/Madness.h"
 #include "match/MatchEnd.h"
+#include "match/MatchEvents.h"
 #include "match/MatchRoster.h"
 #include "screens/MatchActions.h"
 
@@ -145,6 +146,7 @@ private:
     friend class KnockOuts<Family>;
     friend class Madness<Family>;
     friend class MatchEnd<Family>;
+    friend class MatchEvents<Family>;
 
     void StartMatch(bool withPreMatchChoices);
     void RunSurviveClock(float dt);
@@ -165,6 +167,7 @@ private:
     KnockOuts<Family> knockOuts{*this};
     Madness<Family> madness{*this};
     MatchEnd<Family> matchEnd{*this};
+    MatchEvents<Family> events{*this};
 };
 
 class GameManager final : public GameManagerT<Family0> {};

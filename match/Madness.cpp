@@ -22,6 +22,7 @@ constexpr float kSpinPerFrame = 10.0f;
 
 template <class Family>
 void Madness<Family>::Begin() {
+    match.events.MadnessUsed();
     match.TempTimerForMad = match.StartCoroutine(GetMadTimer());
 }
 

@@ -91,11 +91,13 @@ engine::Routine MatchEnd<Family>::secondChanceTimerCoroutine() {
         ui->openSecondChanceMenu();
     }
     match.secondChanceBool = true;
+    match.events.RevivalOffered();
 }
 
 template <class Family>
 engine::Routine MatchEnd<Family>::GameOverTimer() {
     match.dead = true;
+    match.events.Lost();
     co_await engine::WaitForSeconds(kDeathDelay);
     if (UIManagerT<Family>* ui = match.Screens()) {
         ui->closeKillCounterPanel();
@@ -131,6 +133,7 @@ void MatchEnd<Family>::OfferRanOut() {
     }
     FillLoseLabels();
     match.secondChanceTimerBool = true;
+    match.events.Lost();
 }
 
 template <class Family>
@@ -188,6 +191,7 @@ void MatchEnd<Family>::RewardedWatched() {
     if (match.getMadBool) {
         match.madness.EndForRevival();
     }
+    match.events.RevivalTaken();
     match.dead = false;
     if (engine::GameObject* player = match.realPlayer.Get()) {
         player->SetActive(true);
@@ -212,6 +216,7 @@ void MatchEnd<Family>::RewardedWatched() {
 
 template <class Family>
 void MatchEnd<Family>::gameWin() {
+    match.events.Won();
     match.playing = false;
     match.gameWinBool = true;
     PlayerPrefs::SetInt(keys::kPlaying, 0);

@@ -25,8 +25,12 @@ void AnalyticsControl::OnDestroy() {
 }
 
 void AnalyticsControl::LogEvent(std::string_view eventname) {
+    LogEvent(eventname, {});
+}
+
+void AnalyticsControl::LogEvent(std::string_view eventname, const engine::EventParams& params) {
     if (engine::Services* services = engine::Services::Current()) {
-        services->analytics().LogEvent(eventname);
+        services->analytics().LogEvent(eventname, params);
     }
 }
 
@@ -37,6 +41,7 @@ void AnalyticsControl::TrackMilestone(int level) {
         return;
     }
     if (engine::Services* services = engine::Services::Current()) {
-        services->attribution().TrackEvent(found->second);
+        // The token alone is opaque to whoever reads the log; the level says which milestone it was.
+        services->attribution().TrackEvent(found->second, {{"level", int64_t{level}}});
     }
 }

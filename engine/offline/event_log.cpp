@@ -95,7 +95,8 @@ EventSink::EventSink(std::shared_ptr<Worker> worker, EventLogSettings settings)
     }
 }
 
-void EventSink::Write(std::string_view source, std::string_view event, const ServiceProvider& provider) {
+void EventSink::Write(std::string_view source, std::string_view event, const ServiceProvider& provider,
+                      const EventParams& params) {
     if (provider.mode() == ServiceMode::Unavailable) {
         if (mToldUnavailable.insert(std::string(source)).second) {
             Log::Line(source, ": not available; events are dropped");
@@ -117,6 +118,12 @@ void EventSink::Write(std::string_view source, std::string_view event, const Ser
     line["source"] = source;
     line["time"] = UtcTimestamp(std::chrono::system_clock::now(), true);
     line["session"] = mSession;
+    if (!params.empty()) {
+        nlohmann::ordered_json& fields = line["params"];
+        for (const auto& [name, value] : params) {
+            std::visit([&](const auto& v) { fields[name] = v; }, value);
+        }
+    }
     // Invalid UTF-8 in a name is replaced rather than thrown on: the frame loop never sees an exception.
     mWorker->Run([file = mFile, worker = mWorker.get(),
                   text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)] {

@@ -3,7 +3,8 @@
 // for the disk.
 //
 // A line: {"event": NAME, "source": "analytics" | "attribution" | "appEvents", "time": UTC ISO 8601 with
-// milliseconds, "session": the run's 16-hex-digit id}. The event's time is taken when the game logs it.
+// milliseconds, "session": the run's 16-hex-digit id}, and "params": {NAME: number or text, …} after
+// them for an event logged with parameters. The event's time is taken when the game logs it.
 // When a line would take the file past rotateBytes, the file becomes FILE.1 (FILE.1 becomes FILE.2, and
 // so on up to keptFiles; the oldest goes) and a new FILE begins. Lines reach the file in the order logged;
 // every line logged before a normal exit is written (the worker drains before it stops).
@@ -58,8 +59,10 @@ class EventSink {
 public:
     EventSink(std::shared_ptr<Worker> worker, EventLogSettings settings);
 
-    // Main thread: queues one line. `provider` names the provider in log lines.
-    void Write(std::string_view source, std::string_view event, const ServiceProvider& provider);
+    // Main thread: queues one line. `provider` names the provider in log lines; the line carries "params"
+    // only when there are some.
+    void Write(std::string_view source, std::string_view event, const ServiceProvider& provider,
+               const EventParams& params = {});
     void Flush();
     void Pump();
     const std::string& session() const { return mSession; }
@@ -76,7 +79,10 @@ class OfflineAnalytics final : public Analytics {
 public:
     explicit OfflineAnalytics(std::shared_ptr<EventSink> sink)
         : mSink(std::move(sink)) {}
-    void LogEvent(std::string_view name) override { mSink->Write("analytics", name, *this); }
+    using Analytics::LogEvent;
+    void LogEvent(std::string_view name, const EventParams& params) override {
+        mSink->Write("analytics", name, *this, params);
+    }
     void Pump() override { mSink->Pump(); }
     void Flush() override { mSink->Flush(); }
 
@@ -88,7 +94,10 @@ class OfflineAttribution final : public Attribution {
 public:
     explicit OfflineAttribution(std::shared_ptr<EventSink> sink)
         : mSink(std::move(sink)) {}
-    void TrackEvent(std::string_view token) override { mSink->Write("attribution", token, *this); }
+    using Attribution::TrackEvent;
+    void TrackEvent(std::string_view token, const EventParams& params) override {
+        mSink->Write("attribution", token, *this, params);
+    }
     void Pump() override { mSink->Pump(); }
     void Flush() override { mSink->Flush(); }
 

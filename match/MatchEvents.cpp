@@ -1,0 +1,69 @@
+// match/MatchEvents.cpp: the match's analytics events.
+#include "match/MatchEvents.h"
+
+#include "engine/scene_runtime.h"
+
+#include "match/GameManager.h"
+#include "services/AnalyticsControl.h"
+
+#include <cmath>
+
+template <class Family>
+engine::EventParams MatchEvents<Family>::Params() const {
+    return {{"level", int64_t{match.LEVEL}},
+            {"mode", std::string(match.classicOrSurvive == 2 ? "survive" : "classic")}};
+}
+
+template <class Family>
+void MatchEvents<Family>::Started() {
+    startedAt = match.runtime().time.timeAsDouble();
+    running = true;
+    AnalyticsControl::LogEvent("matchStarted", Params());
+}
+
+template <class Family>
+void MatchEvents<Family>::Result(const char* event) {
+    if (!running) {
+        return;
+    }
+    running = false;
+    engine::EventParams params = Params();
+    // Whole seconds of play: enough for a funnel, and the same in every run of a seeded script.
+    params["duration"] = int64_t{std::lround(match.runtime().time.timeAsDouble() - startedAt)};
+    params["kills"] = int64_t{match.killCount};
+    AnalyticsControl::LogEvent(event, params);
+}
+
+template <class Family>
+void MatchEvents<Family>::Won() {
+    Result("matchWon");
+}
+
+template <class Family>
+void MatchEvents<Family>::Lost() {
+    Result("matchLost");
+}
+
+template <class Family>
+void MatchEvents<Family>::Leaving() {
+    if (match.dead) {
+        Lost();
+    }
+}
+
+template <class Family>
+void MatchEvents<Family>::RevivalOffered() {
+    AnalyticsControl::LogEvent("revivalOffered", Params());
+}
+
+template <class Family>
+void MatchEvents<Family>::RevivalTaken() {
+    AnalyticsControl::LogEvent("revivalTaken", Params());
+}
+
+template <class Family>
+void MatchEvents<Family>::MadnessUsed() {
+    AnalyticsControl::LogEvent("madnessUsed", Params());
+}
+
+template class MatchEvents<Family0>;

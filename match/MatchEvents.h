@@ -1,0 +1,34 @@
+// match/MatchEvents.h: the match's analytics events, each with the level and the mode, so that an
+// operator can draw a funnel per level: "matchStarted", "matchWon" and "matchLost" (with the seconds played
+// and the player's knock-outs), "revivalOffered", "revivalTaken" and "madnessUsed". A match ends in one
+// result event, whichever way the player leaves it.
+#pragma once
+
+#include "engine/services.h"
+
+template <class Family>
+class GameManagerT;
+
+template <class Family>
+class MatchEvents {
+public:
+    explicit MatchEvents(GameManagerT<Family>& match)
+        : match(match) {}
+
+    void Started();
+    void Won();
+    void Lost();
+    void RevivalOffered();
+    void RevivalTaken();
+    void MadnessUsed();
+    // A player who is down and leaves the offer (restart, home) has lost, unless the result is in.
+    void Leaving();
+
+private:
+    engine::EventParams Params() const;
+    void Result(const char* event);
+
+    GameManagerT<Family>& match;
+    double startedAt = 0.0;
+    bool running = false;
+};
