@@ -416,8 +416,16 @@ void BuildRate(UIManager& screens, GameObject& canvas) {
                                  {0.0f, 0.0f}, colour::kPrimary);
     screens.RateCloseButton = &ui::centred::MakeButton(card, "RateCloseButton", "LATER", {0.5f, 0.09f},
                                                        {420.0f, 120.0f}, {0.0f, 0.0f}, engine::Rgb(0x8A90A8));
-    // The rating goes out before the menu closes; RATE waits for a star.
+    // The rating goes out before the menu closes; RATE waits for a star. The win card it returns to says
+    // thank you.
     stars.submitButton = screens.RateButton;
+    if (screens.KingPanel) {
+        engine::Text& thanks =
+            ui::centred::Label(*screens.KingPanel, "RateThanks", "Thanks for rating!", size::kSmall,
+                               {0.5f, -0.08f}, {700.0f, 60.0f}, {0.0f, 0.0f}, colour::kSecondary);
+        thanks.gameObject().SetActive(false);
+        stars.thanks = &thanks.gameObject();
+    }
     screens.RateButton->onClick.AddListener([&stars] { stars.OnSubmit(); });
     rate.SetActive(false);
 }

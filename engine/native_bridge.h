@@ -32,6 +32,8 @@ public:
 
     // True on Android.
     virtual bool HasJava() const { return false; }
+    // A phone (Android or iOS), whose app store is where players rate the game.
+    virtual bool IsPhone() const { return false; }
     // Calls the static void method with the application's context, then the ints as Java ints (at most
     // kMaxJavaIntArguments). Nothing happens when the Java environment, the context, the class or the
     // method is missing. A Java exception left pending is cleared: it would abort the process at the next

@@ -42,9 +42,10 @@ inline constexpr const char* kPlayerFlag = "playerFlag";                       /
 inline constexpr const char* kCurrentCharacter = "SPRITZEL_CURRENT_CHARACTER"; // int: the player's model
 
 // Rank, rating and settings.
-inline constexpr const char* kMedal = "medal";   // int 0..6
-inline constexpr const char* kDegree = "degree"; // int -1..3; -1 before the first medal level is won
-inline constexpr const char* kRate = "rate";     // int 0/1: a rating was submitted
-inline constexpr const char* kHaptic = "Haptic"; // int 0/1: vibration feedback on
+inline constexpr const char* kMedal = "medal";         // int 0..6
+inline constexpr const char* kDegree = "degree";       // int -1..3; -1 before the first medal level is won
+inline constexpr const char* kRate = "rate";           // int 0/1: a rating was submitted
+inline constexpr const char* kRateStars = "rateStars"; // int 1..5: the stars of the last rating
+inline constexpr const char* kHaptic = "Haptic";       // int 0/1: vibration feedback on
 
 } // namespace keys

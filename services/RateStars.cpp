@@ -2,10 +2,12 @@
 #include "services/RateStars.h"
 
 #include "engine/log.h"
+#include "engine/native_bridge.h"
 #include "engine/prefs.h"
 #include "engine/services.h"
 
 #include "game/SavedProgress.h"
+#include "services/AnalyticsControl.h"
 #include "services/ServiceSettings.h"
 
 namespace {
@@ -50,13 +52,23 @@ void RateStars::Select(int val) {
 
 void RateStars::OnSubmit() {
     engine::PlayerPrefs::SetInt(keys::kRate, 1);
+    engine::PlayerPrefs::SetInt(keys::kRateStars, selected);
+    AnalyticsControl::LogEvent("rated", {{"stars", int64_t{selected}}});
+    if (thanks) {
+        thanks->SetActive(true);
+    }
     if (selected < kStoreStars) {
         OpenUrl(FeedbackMailLink(selected));
         return;
     }
-    const std::string& url = ServiceSettings::Current().storeReviewUrl;
+    const std::string& url = ReviewUrl(engine::NativeBridge::Current().IsPhone());
     OpenUrl(url);
     engine::Log::Line("Rate link: ", url);
+}
+
+const std::string& RateStars::ReviewUrl(bool phone) {
+    const ServiceSettings& settings = ServiceSettings::Current();
+    return phone ? settings.storeReviewUrl : settings.desktopReviewUrl;
 }
 
 std::string RateStars::MyEscapeURL(std::string_view text) {

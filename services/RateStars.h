@@ -1,5 +1,6 @@
 // services/RateStars.h: the star rating of the rating menu. Four stars or more send the player to the store's
-// review page; fewer open a feedback e-mail to the support address.
+// review page on a phone, or to the desktop review page; fewer open a feedback e-mail to the support
+// address. The stars are kept ("rateStars"), sent as the analytics event "rated" and thanked for.
 #pragma once
 
 #include "engine/scene.h"
@@ -18,6 +19,8 @@ public:
     engine::Sprite empty;
     engine::Sprite fill;
     engine::Ref<engine::Button> submitButton;
+    // Shown once the rating is sent (on the screen the rating menu returns to).
+    engine::Ref<engine::GameObject> thanks;
 
     // Bound by the scene to the star buttons, each with its number of stars.
     void Select(int val);
@@ -28,6 +31,8 @@ public:
     static std::string MyEscapeURL(std::string_view text);
     // "mailto:" + the support address + "?subject=" + the subject + "&body=" + the body, both escaped.
     static std::string FeedbackMailLink(int stars);
+    // The review page a rating of four stars or more opens: the store's on a phone, ours elsewhere.
+    static const std::string& ReviewUrl(bool phone);
 
     void Fields(engine::FieldWriter& out) const override;
 

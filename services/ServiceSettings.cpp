@@ -132,6 +132,9 @@ std::vector<std::string> ServiceSettings::Parse(std::string_view text, ServiceSe
         } else if (field == "storeReviewUrl") {
             check.Text(value, field, "an https:// address without spaces", IsWebAddress,
                        result.storeReviewUrl);
+        } else if (field == "desktopReviewUrl") {
+            check.Text(value, field, "an https:// address without spaces", IsWebAddress,
+                       result.desktopReviewUrl);
         } else if (field == "rewardName") {
             check.Text(
                 value, field, "1 to 64 letters, digits or _",

@@ -38,6 +38,8 @@ struct ServiceSettings {
     std::string supportEmail = "support@quillfen.com";
     std::string storeReviewUrl =
         "https://play.google.com/store/apps/details?id=com.quillfen.spritzel&showAllReviews=true";
+    // Where a desktop player writes a review (the store page above is for phones).
+    std::string desktopReviewUrl = "https://quillfen.com/spritzel/review";
     float rewardedClipSeconds = 3.0f;
     std::string rewardName = "SecondChance";
     std::array<engine::ServiceMode, engine::kServiceKindCount> switches{};

@@ -22,6 +22,7 @@ void ClearPendingException(JNIEnv* env) {
 class AndroidBridge final : public NativeBridge {
 public:
     bool HasJava() const override { return true; }
+    bool IsPhone() const override { return true; }
     void CallJavaWithContext(const JavaMethod& method, std::span<const int32_t> ints) override;
 };
 

@@ -15,6 +15,7 @@ id Send(id receiver, const char* selector) {
 
 class IosBridge final : public NativeBridge {
 public:
+    bool IsPhone() const override { return true; }
     bool HasHapticFeedback() const override { return true; }
     bool PlayHapticFeedback(int type) override;
     void PlaySystemVibration() override { AudioServicesPlaySystemSound(kSystemSoundID_Vibrate); }

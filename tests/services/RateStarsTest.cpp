@@ -1,5 +1,6 @@
 // tests/services/RateStarsTest.cpp: the star rating: its start, star selection, the mail link below four
-// stars (and its escaping), the store page from four, "rate" stored on every submit, a failing opener.
+// stars (and its escaping), the review page from four (the store's on a phone), what every submit keeps,
+// sends and shows, a failing opener.
 #include "services/RateStars.h"
 
 #include "engine/prefs.h"
@@ -22,8 +23,11 @@ protected:
     void SetUp() override {
         auto recording = std::make_unique<test::RecordingUrlOpener>();
         opener = recording.get();
+        auto recordingAnalytics = std::make_unique<test::RecordingAnalytics>();
+        analytics = recordingAnalytics.get();
         engine::ServiceProviders providers;
         providers.urlOpener = std::move(recording);
+        providers.analytics = std::move(recordingAnalytics);
         test.runtime.Install(std::make_unique<engine::Services>(test.runtime, std::move(providers)));
         fill = engine::sprites::Star();
         empty = engine::sprites::Circle();
@@ -41,6 +45,9 @@ protected:
             engine::GameObject& submit = engine::CreateUiObject(canvas, "submitButton");
             submit.AddComponent<engine::Image>();
             stars->submitButton = &submit.AddComponent<engine::Button>();
+            engine::GameObject& thanks = engine::CreateUiObject(canvas, "thanks");
+            thanks.SetActive(false);
+            stars->thanks = &thanks;
             return true;
         });
         test.Frames(1);
@@ -56,6 +63,7 @@ protected:
     test::TestRuntime test;
     test::LogCapture log;
     test::RecordingUrlOpener* opener = nullptr;
+    test::RecordingAnalytics* analytics = nullptr;
     RateStars* stars = nullptr;
     engine::Sprite fill;
     engine::Sprite empty;
@@ -75,8 +83,9 @@ TEST_F(RateStarsTest, SelectingFillsTheStarsBelowTheValueAndAllowsSubmit) {
     EXPECT_EQ(Filled(), (std::vector<bool>{true, false, false, false, false}));
 }
 
-TEST_F(RateStarsTest, BelowFourStarsOpensTheFeedbackMailElseTheStorePage) {
-    const std::string& store = ServiceSettings::Current().storeReviewUrl;
+TEST_F(RateStarsTest, BelowFourStarsOpensTheFeedbackMailElseTheReviewPage) {
+    // This build is a desktop one: its review page is ours, not the phone store's.
+    const std::string& review = ServiceSettings::Current().desktopReviewUrl;
     for (int selected = 1; selected <= 5; ++selected) {
         SCOPED_TRACE(selected);
         engine::PlayerPrefs::SetInt(keys::kRate, 0);
@@ -92,10 +101,31 @@ TEST_F(RateStarsTest, BelowFourStarsOpensTheFeedbackMailElseTheStorePage) {
                                              std::to_string(selected));
             EXPECT_TRUE(log.With("Rate link").empty());
         } else {
-            EXPECT_EQ(opener->opened[0], store);
-            EXPECT_EQ(log.lines, std::vector<std::string>{"Rate link: " + store});
+            EXPECT_EQ(opener->opened[0], review);
+            EXPECT_EQ(log.lines, std::vector<std::string>{"Rate link: " + review});
         }
     }
+}
+
+TEST_F(RateStarsTest, APhoneRatesOnTheStoreAndOtherPlatformsOnOurOwnPage) {
+    const ServiceSettings& settings = ServiceSettings::Current();
+    EXPECT_EQ(RateStars::ReviewUrl(true), settings.storeReviewUrl);
+    EXPECT_EQ(RateStars::ReviewUrl(false), settings.desktopReviewUrl);
+    EXPECT_NE(settings.storeReviewUrl, settings.desktopReviewUrl);
+}
+
+TEST_F(RateStarsTest, EverySubmitKeepsTheStarsSendsThemAndSaysThankYou) {
+    stars->Select(2);
+    stars->OnSubmit();
+    stars->Select(5);
+    stars->OnSubmit();
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(keys::kRateStars), 5);
+    ASSERT_EQ(analytics->events.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(analytics->events[i].first, "rated");
+        EXPECT_EQ(analytics->events[i].second, (engine::EventParams{{"stars", int64_t{i == 0 ? 2 : 5}}}));
+    }
+    EXPECT_TRUE(stars->thanks->activeSelf());
 }
 
 TEST_F(RateStarsTest, AFailingOpenerChangesNothingForTheGame) {

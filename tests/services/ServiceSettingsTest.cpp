@@ -23,6 +23,7 @@ TEST(ServiceSettings, TheDefaultsHaveTheFormsTheFileDemands) {
                            {"levelsLeaderboardId", defaults.levelsLeaderboardId},
                            {"supportEmail", defaults.supportEmail},
                            {"storeReviewUrl", defaults.storeReviewUrl},
+                           {"desktopReviewUrl", defaults.desktopReviewUrl},
                            {"rewardedClipSeconds", defaults.rewardedClipSeconds},
                            {"rewardName", defaults.rewardName}};
     for (const auto& [level, token] : defaults.milestoneTokens) {
@@ -73,6 +74,8 @@ TEST(ServiceSettings, EachBadFieldIsNamedWithItsProblem) {
                   "storeReviewUrl: must be an https:// address"},
              Case{R"({"storeReviewUrl": "https://store.test/a b"})",
                   "storeReviewUrl: must be an https:// address"},
+             Case{R"({"desktopReviewUrl": "javascript:void"})",
+                  "desktopReviewUrl: must be an https:// address"},
              Case{R"({"rewardedClipSeconds": 0})",
                   "rewardedClipSeconds: must be a number of seconds from 0.5 to 60"},
              Case{R"({"rewardName": "two words"})", "rewardName: must be 1 to 64 letters, digits or _"},

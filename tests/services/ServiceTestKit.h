@@ -72,6 +72,15 @@ public:
     std::vector<std::string> opened;
 };
 
+// An analytics service that only remembers the events, with their parameters.
+class RecordingAnalytics final : public engine::Analytics {
+public:
+    void LogEvent(std::string_view name, const engine::EventParams& params) override {
+        events.emplace_back(name, params);
+    }
+    std::vector<std::pair<std::string, engine::EventParams>> events;
+};
+
 // A vibration bridge that only remembers the calls.
 class RecordingVibration final : public engine::VibrationBridge {
 public:

@@ -81,7 +81,7 @@ TEST(ServicesDemo, TheProgramsServicesWorkThroughTheScenesButtonsAndKeepTheirRes
         events.push_back(line["source"].get<std::string>() + " " + line["event"].get<std::string>());
     }
     EXPECT_EQ(events, (std::vector<std::string>{"analytics sessionStarted", "attribution q7k2mx",
-                                                "analytics sessionStarted"}));
+                                                "analytics rated", "analytics sessionStarted"}));
 }
 
 TEST(ServicesDemo, ThePlayerWithNoVideoAvailableSeesSoAndTheButtonDoesNothing) {
