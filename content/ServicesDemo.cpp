@@ -170,11 +170,20 @@ engine::Sprite StarEmpty() {
 
 // ------------------------------------------------------------------------------------ The screens' look
 
+// "classic" as "Classic".
+std::string Capitalised(std::string text) {
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') {
+        text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    }
+    return text;
+}
+
 class GameServiceScreens final : public engine::ServiceScreens {
 public:
     engine::RewardedClipScreen BuildRewardedClip(engine::GameObject& canvas, float lengthSeconds) override;
     engine::Ref<engine::Button> BuildLeaderboards(engine::GameObject& canvas,
-                                                  std::span<const engine::LeaderboardRow> rows) override;
+                                                  std::span<const engine::LeaderboardRow> rows,
+                                                  std::span<const engine::RunRow> runs) override;
 };
 
 engine::Button& IconButton(engine::GameObject& parent, std::string name, const engine::Sprite& icon,
@@ -265,10 +274,16 @@ engine::RewardedClipScreen GameServiceScreens::BuildRewardedClip(engine::GameObj
 
 engine::Ref<engine::Button>
 GameServiceScreens::BuildLeaderboards(engine::GameObject& canvas,
-                                      std::span<const engine::LeaderboardRow> rows) {
+                                      std::span<const engine::LeaderboardRow> rows,
+                                      std::span<const engine::RunRow> runs) {
     engine::GameObject& shade = ui::Shade(canvas, "leaderboardsScreen");
-    constexpr float kRowPitch = 250.0f;
-    const float height = 420.0f + kRowPitch * static_cast<float>(std::max<size_t>(rows.size(), 1));
+    constexpr float kRowPitch = 230.0f;
+    constexpr float kRunPitch = 72.0f;
+    constexpr float kRunsHeading = 110.0f;
+    // Always room for the heading and one line: "No runs yet" says where the runs will appear.
+    const float runsHeight = kRunsHeading + kRunPitch * static_cast<float>(std::max<size_t>(runs.size(), 1));
+    const float height =
+        420.0f + kRowPitch * static_cast<float>(std::max<size_t>(rows.size(), 1)) + runsHeight;
     engine::GameObject& card = ui::Card(shade, "leaderboardsCard", {0.5f, 0.5f}, {940.0f, height});
     ui::Label(card, "leaderboardsTitle", "Leaderboards", size::kTitle, {0.5f, 1.0f}, {840.0f, 130.0f},
               {0.0f, -40.0f}, colour::kInk);
@@ -293,6 +308,29 @@ GameServiceScreens::BuildLeaderboards(engine::GameObject& canvas,
                   size::kTitle, {1.0f, 0.5f}, {230.0f, 130.0f}, {-30.0f, 0.0f}, colour::kSecondary,
                   engine::TextAnchor::MiddleRight);
         y -= kRowPitch;
+    }
+    y += kRowPitch / 2.0f - kRunsHeading / 2.0f - 24.0f;
+    ui::Label(card, "runsTitle", "Best runs", size::kBody, {0.5f, 1.0f}, {840.0f, kRunsHeading - 20.0f},
+              {0.0f, y}, colour::kInk);
+    y -= kRunsHeading / 2.0f + kRunPitch / 2.0f;
+    if (runs.empty()) {
+        ui::Label(card, "runsEmpty", "No runs yet", size::kSmall, {0.5f, 1.0f}, {840.0f, kRunPitch},
+                  {0.0f, y}, Rgb(0x1D2342, 0.6f));
+    }
+    int place = 0;
+    for (const engine::RunRow& run : runs) {
+        engine::GameObject& line = ui::Card(card, "runRow", {0.5f, 1.0f}, {860.0f, kRunPitch - 8.0f},
+                                            {0.0f, y}, ++place % 2 ? Rgb(0xEEF4FF) : Rgb(0xFFFFFF));
+        const std::string mode = run.mode.empty() ? "" : " " + Capitalised(run.mode);
+        ui::Label(line, "runPlace", std::to_string(place), size::kSmall, {0.0f, 0.5f}, {70.0f, kRunPitch},
+                  {20.0f, 0.0f}, colour::kSecondary, engine::TextAnchor::MiddleLeft);
+        ui::Label(line, "runWhen", run.playedAt, size::kSmall * 0.8f, {0.0f, 0.5f}, {330.0f, kRunPitch},
+                  {90.0f, 0.0f}, Rgb(0x1D2342, 0.6f), engine::TextAnchor::MiddleLeft);
+        ui::Label(line, "runLevel", "Level " + std::to_string(run.level) + mode, size::kSmall, {0.0f, 0.5f},
+                  {280.0f, kRunPitch}, {420.0f, 0.0f}, colour::kInk, engine::TextAnchor::MiddleLeft);
+        ui::Label(line, "runKills", std::to_string(run.kills) + " KO", size::kSmall, {1.0f, 0.5f},
+                  {150.0f, kRunPitch}, {-20.0f, 0.0f}, colour::kDanger, engine::TextAnchor::MiddleRight);
+        y -= kRunPitch;
     }
     return &ui::MakeButton(card, "close", "Close", {0.5f, 0.0f}, {520.0f, size::kButtonHeight}, {0.0f, 40.0f},
                            colour::kPrimary);

@@ -184,6 +184,13 @@ struct LeaderboardInfo {
     std::string title; // shown on the leaderboards screen
 };
 
+// One finished run (a match) of this device's player.
+struct RunRecord {
+    int64_t level = 1; // 1 or more
+    std::string mode;  // the game's name for the kind of run ("classic"), at most 32 bytes
+    int64_t kills = 0; // 0 or more
+};
+
 // Sign-in and leaderboards. Scores are 64-bit; a leaderboard keeps each player's best. Reports made while
 // not signed in fail.
 class GameServices : public ServiceProvider {
@@ -198,6 +205,12 @@ public:
     virtual void DeclareLeaderboard(LeaderboardInfo info) = 0;
     // Opens the screen of all leaderboards (does nothing but log while unavailable or failing).
     virtual void ShowLeaderboards() = 0;
+
+    // How many of the best runs the leaderboards screen lists.
+    static constexpr size_t kRunHistoryLength = 10;
+    // Keeps a finished run on this device, signed in or not: the run history is the player's own, and a
+    // platform's leaderboards know nothing of it. A record out of its ranges is logged and dropped.
+    virtual void RecordRun(RunRecord run) = 0;
 };
 
 // ------------------------------------------------------------------------------ Analytics and attribution
@@ -290,13 +303,22 @@ struct LeaderboardRow {
     std::string achievedAt;           // local time of the best score, "YYYY-MM-DD HH:MM", or ""
 };
 
+// One line of the run history: the best runs first (highest level, then most knock-outs, then latest).
+struct RunRow {
+    std::string playedAt; // local time, "YYYY-MM-DD HH:MM"
+    int64_t level = 1;
+    std::string mode;
+    int64_t kills = 0;
+};
+
 // How the offline providers' screens look. Each Build fills `canvas` (a full-screen canvas the provider
 // made, sorted above everything) and returns the close button; the provider names it and binds it.
 class ServiceScreens {
 public:
     virtual ~ServiceScreens() = default;
     virtual RewardedClipScreen BuildRewardedClip(GameObject& canvas, float lengthSeconds) = 0;
-    virtual Ref<Button> BuildLeaderboards(GameObject& canvas, std::span<const LeaderboardRow> rows) = 0;
+    virtual Ref<Button> BuildLeaderboards(GameObject& canvas, std::span<const LeaderboardRow> rows,
+                                          std::span<const RunRow> runs) = 0;
 };
 
 // --------------------------------------------------------------------------------------------- Services

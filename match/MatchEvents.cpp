@@ -5,13 +5,18 @@
 
 #include "match/GameManager.h"
 #include "services/AnalyticsControl.h"
+#include "services/MyLeaderboard.h"
 
 #include <cmath>
 
 template <class Family>
+const char* MatchEvents<Family>::Mode() const {
+    return match.classicOrSurvive == 2 ? "survive" : "classic";
+}
+
+template <class Family>
 engine::EventParams MatchEvents<Family>::Params() const {
-    return {{"level", int64_t{match.LEVEL}},
-            {"mode", std::string(match.classicOrSurvive == 2 ? "survive" : "classic")}};
+    return {{"level", int64_t{match.LEVEL}}, {"mode", std::string(Mode())}};
 }
 
 template <class Family>
@@ -32,6 +37,7 @@ void MatchEvents<Family>::Result(const char* event) {
     params["duration"] = int64_t{std::lround(match.runtime().time.timeAsDouble() - startedAt)};
     params["kills"] = int64_t{match.killCount};
     AnalyticsControl::LogEvent(event, params);
+    MyLeaderboard::RecordRun(match.LEVEL, Mode(), match.killCount);
 }
 
 template <class Family>

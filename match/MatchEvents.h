@@ -1,7 +1,8 @@
 // match/MatchEvents.h: the match's analytics events, each with the level and the mode, so that an
 // operator can draw a funnel per level: "matchStarted", "matchWon" and "matchLost" (with the seconds played
 // and the player's knock-outs), "revivalOffered", "revivalTaken" and "madnessUsed". A match ends in one
-// result event, whichever way the player leaves it.
+// result event, whichever way the player leaves it, and that end also files the match in the run history
+// of the leaderboards screen.
 #pragma once
 
 #include "engine/services.h"
@@ -25,6 +26,7 @@ public:
     void Leaving();
 
 private:
+    const char* Mode() const;
     engine::EventParams Params() const;
     void Result(const char* event);
 

@@ -57,6 +57,12 @@ void MyLeaderboard::ReportScore(int64_t score, std::string_view leaderboardID) {
     });
 }
 
+void MyLeaderboard::RecordRun(int level, std::string_view mode, int kills) {
+    if (engine::Services* services = engine::Services::Current()) {
+        services->gameServices().RecordRun({level, std::string(mode), kills});
+    }
+}
+
 void MyLeaderboard::ShowLeaderboard() {
     if (engine::Services* services = engine::Services::Current()) {
         services->gameServices().ShowLeaderboards();

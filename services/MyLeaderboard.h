@@ -1,5 +1,6 @@
-// services/MyLeaderboard.h: sign-in to the game-services platform and the two leaderboards (the player's
-// lifetime knock-outs, the classic level just won). A process-wide singleton.
+// services/MyLeaderboard.h: sign-in to the game-services platform, the two leaderboards (the player's
+// lifetime knock-outs, the classic level just won) and the device's history of runs shown beside them. A
+// process-wide singleton.
 #pragma once
 
 #include "engine/scene.h"
@@ -21,6 +22,8 @@ public:
     // Reports `score` to `leaderboardID` when the player is signed in; otherwise drops it. Logs "Update Score
     // Success" or "Update Score Fail".
     static void ReportScore(int64_t score, std::string_view leaderboardID);
+    // Keeps a finished match in the run history, signed in or not.
+    static void RecordRun(int level, std::string_view mode, int kills);
     static void ShowLeaderboard();
 
 protected:

@@ -25,7 +25,18 @@ constexpr std::string_view kUpsert =
     "INSERT INTO leaderboard_scores (leaderboard_id, best_score, achieved_at) VALUES (?1, ?2, ?3) "
     "ON CONFLICT(leaderboard_id) DO UPDATE SET best_score = excluded.best_score, "
     "achieved_at = excluded.achieved_at WHERE excluded.best_score > leaderboard_scores.best_score;";
+constexpr std::string_view kRunSchema = "CREATE TABLE IF NOT EXISTS run_history ("
+                                        " played_at TEXT NOT NULL,"
+                                        " level INTEGER NOT NULL,"
+                                        " mode TEXT NOT NULL,"
+                                        " kills INTEGER NOT NULL);";
+// The screen's order; the same comparison ranks runs made while the game is running.
+constexpr std::string_view kSelectBestRuns = "SELECT played_at, level, mode, kills FROM run_history "
+                                             "ORDER BY level DESC, kills DESC, played_at DESC LIMIT ?1;";
+constexpr std::string_view kInsertRun =
+    "INSERT INTO run_history (played_at, level, mode, kills) VALUES (?1, ?2, ?3, ?4);";
 constexpr size_t kMaxIdLength = 200;
+constexpr size_t kMaxModeLength = 32;
 
 } // namespace
 
@@ -40,12 +51,13 @@ struct OfflineGameServices::Store {
             error = db.error();
             return false;
         }
-        if (!db.Execute(kSchema)) {
+        if (!db.Execute(kSchema) || !db.Execute(kRunSchema)) {
             error = db.error();
             return false;
         }
         upsert = std::make_unique<sqlite::Statement>(db, kUpsert);
-        if (!upsert->ok()) {
+        insertRun = std::make_unique<sqlite::Statement>(db, kInsertRun);
+        if (!upsert->ok() || !insertRun->ok()) {
             error = sqlite3_errmsg(db.get());
             return false;
         }
@@ -55,6 +67,7 @@ struct OfflineGameServices::Store {
     std::filesystem::path path;
     sqlite::Database db;
     std::unique_ptr<sqlite::Statement> upsert;
+    std::unique_ptr<sqlite::Statement> insertRun;
 };
 
 OfflineGameServices::OfflineGameServices(SceneRuntime& runtime, const std::filesystem::path& storeFile,
@@ -78,6 +91,12 @@ OfflineGameServices::OfflineGameServices(SceneRuntime& runtime, const std::files
     sqlite::Statement read(mStore->db, kSelect);
     while (read.ok() && read.Step() == SQLITE_ROW) {
         mBest[read.ColumnText(0)] = Best{read.ColumnInt(1), read.ColumnText(2)};
+    }
+    sqlite::Statement runs(mStore->db, kSelectBestRuns);
+    runs.Bind(1, static_cast<long long>(kRunHistoryLength));
+    while (runs.ok() && runs.Step() == SQLITE_ROW) {
+        mBestRuns.push_back(
+            Run{runs.ColumnText(0), runs.ColumnInt(1), runs.ColumnText(2), runs.ColumnInt(3)});
     }
 }
 
@@ -149,6 +168,51 @@ void OfflineGameServices::DeclareLeaderboard(LeaderboardInfo info) {
     mDeclared.push_back(std::move(info));
 }
 
+void OfflineGameServices::RecordRun(RunRecord record) {
+    if (record.level < 1 || record.kills < 0 || record.mode.size() > kMaxModeLength) {
+        Log::Line("leaderboards: run not kept: level ", record.level, ", ", record.kills,
+                  " knock-outs and a mode of ", record.mode.size(), " bytes are out of range");
+        return;
+    }
+    Run run{UtcTimestamp(std::chrono::system_clock::now(), false), record.level, std::move(record.mode),
+            record.kills};
+    if (mStore) {
+        mWorker->Run([store = mStore, worker = mWorker.get(), run] {
+            sqlite::Statement& insert = *store->insertRun;
+            insert.Reset();
+            insert.Bind(1, run.playedAt);
+            insert.Bind(2, static_cast<long long>(run.level));
+            insert.Bind(3, run.mode);
+            insert.Bind(4, static_cast<long long>(run.kills));
+            if (insert.Step() != SQLITE_DONE) {
+                worker->Report("leaderboards: cannot store a run in " + store->path.string() + ": " +
+                               sqlite3_errmsg(store->db.get()));
+            }
+        });
+    }
+    Rank(std::move(run));
+}
+
+void OfflineGameServices::Rank(Run run) {
+    // A new run is the latest: it goes before every held run of the same level and knock-outs.
+    const auto after = std::find_if(mBestRuns.begin(), mBestRuns.end(), [&](const Run& held) {
+        return held.level < run.level || (held.level == run.level && held.kills <= run.kills);
+    });
+    mBestRuns.insert(after, std::move(run));
+    if (mBestRuns.size() > kRunHistoryLength) {
+        mBestRuns.resize(kRunHistoryLength);
+    }
+}
+
+std::vector<RunRow> OfflineGameServices::Runs() const {
+    std::vector<RunRow> rows;
+    rows.reserve(mBestRuns.size());
+    for (const Run& run : mBestRuns) {
+        rows.push_back(RunRow{LocalMinute(run.playedAt), run.level, run.mode, run.kills});
+    }
+    return rows;
+}
+
 std::vector<LeaderboardRow> OfflineGameServices::Rows() const {
     std::vector<LeaderboardRow> rows;
     const auto rowOf = [&](const std::string& id, const std::string& title) {
@@ -164,7 +228,7 @@ std::vector<LeaderboardRow> OfflineGameServices::Rows() const {
     }
     for (const auto& [id, best] : mBest) {
         const bool declared = std::any_of(mDeclared.begin(), mDeclared.end(),
-                                          [&](const LeaderboardInfo& info) { return info.id == id; });
+                                          [&id = id](const LeaderboardInfo& info) { return info.id == id; });
         if (!declared) {
             rows.push_back(rowOf(id, id));
         }
@@ -185,8 +249,7 @@ void OfflineGameServices::ShowLeaderboards() {
         return;
     }
     GameObject& canvas = MakeOverlayCanvas(mRuntime.scene, kCanvasName, kLeaderboardsSortingOrder);
-    const std::vector<LeaderboardRow> rows = Rows();
-    mCloseButton = mScreens->BuildLeaderboards(canvas, rows);
+    mCloseButton = mScreens->BuildLeaderboards(canvas, Rows(), Runs());
     if (Button* close = mCloseButton.Get()) {
         close->gameObject().name = kCloseButtonName;
         close->onClick.AddListener([this] { CloseScreen(); });

@@ -2,11 +2,13 @@
 // score reported to it, with the time it was reached, in a table of its own in the program's SQLite store
 // file; the leaderboards screen lists them on an overlay canvas.
 //
-// Table (created if missing):
+// Tables (created if missing):
 //   leaderboard_scores(leaderboard_id TEXT PRIMARY KEY, best_score INTEGER, achieved_at TEXT)
-// where achieved_at is UTC ISO 8601 ("2025-03-01T17:04:05Z"). Rows are read once at construction; a new
-// best is written on the background worker with a prepared statement, so no frame waits for the disk.
-// Outside input (ids, scores) only ever binds to statement parameters.
+//   run_history(played_at TEXT, level INTEGER, mode TEXT, kills INTEGER): every finished run
+// where the times are UTC ISO 8601 ("2025-03-01T17:04:05Z"). The bests and the best kRunHistoryLength runs
+// are read once at construction; a new best or run is written on the background worker with a prepared
+// statement, so no frame waits for the disk. Outside input (ids, scores, modes) only ever binds to
+// statement parameters.
 //
 // Sign-in succeeds (at the next frame) while Working, and fails otherwise. A report succeeds while
 // Working, signed in and given an id; its callback comes at the next frame. A store file that cannot be
@@ -41,11 +43,14 @@ public:
     void ReportScore(int64_t score, std::string_view leaderboardId, ResultCallback done) override;
     void DeclareLeaderboard(LeaderboardInfo info) override;
     void ShowLeaderboards() override;
+    void RecordRun(RunRecord run) override;
     void Pump() override;
     void Flush() override;
 
     // What the screen lists: declared leaderboards in order, then the others holding a score, by id.
     std::vector<LeaderboardRow> Rows() const;
+    // The run history the screen lists, best first.
+    std::vector<RunRow> Runs() const;
     bool screenShown() const { return static_cast<bool>(mScreen); }
 
 private:
@@ -53,8 +58,16 @@ private:
         int64_t score = 0;
         std::string achievedAt; // UTC
     };
+    struct Run {
+        std::string playedAt; // UTC
+        int64_t level = 1;
+        std::string mode;
+        int64_t kills = 0;
+    };
     struct Store;
     void CloseScreen();
+    // Files a run among the best ones held, keeping at most kRunHistoryLength.
+    void Rank(Run run);
 
     SceneRuntime& mRuntime;
     std::shared_ptr<Worker> mWorker;
@@ -63,6 +76,7 @@ private:
     Deferred mDeferred;
     std::map<std::string, Best, std::less<>> mBest;
     std::vector<LeaderboardInfo> mDeclared;
+    std::vector<Run> mBestRuns; // best first
     Ref<GameObject> mScreen;
     Ref<Button> mCloseButton;
     bool mSignedIn = false;

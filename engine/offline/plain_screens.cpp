@@ -110,13 +110,16 @@ RewardedClipScreen PlainScreens::BuildRewardedClip(GameObject& canvas, float len
     return screen;
 }
 
-Ref<Button> PlainScreens::BuildLeaderboards(GameObject& canvas, std::span<const LeaderboardRow> rows) {
+Ref<Button> PlainScreens::BuildLeaderboards(GameObject& canvas, std::span<const LeaderboardRow> rows,
+                                            std::span<const RunRow> runs) {
     GameObject& shade = CreateUiObject(canvas, "Shade");
     shade.GetComponent<RectTransform>()->Stretch();
     shade.AddComponent<Image>().color = Rgb(0x000000, 0.6f);
 
     constexpr float kRowHeight = 200.0f;
-    const float height = 200.0f + kRowHeight * static_cast<float>(std::max<size_t>(rows.size(), 1));
+    constexpr float kRunHeight = 70.0f;
+    const float height = 200.0f + kRowHeight * static_cast<float>(std::max<size_t>(rows.size(), 1)) +
+                         kRunHeight * static_cast<float>(runs.size());
     GameObject& card = Placed(shade, "Card", {0.5f, 0.5f}, {920.0f, height});
     auto& face = card.AddComponent<Image>();
     face.sprite = sprites::RoundedRect(40.0f);
@@ -134,6 +137,18 @@ Ref<Button> PlainScreens::BuildLeaderboards(GameObject& canvas, std::span<const 
                 row.bestScore ? std::to_string(*row.bestScore) : std::string("-"), 96.0f, kAccent,
                 TextAnchor::MiddleRight);
         y -= kRowHeight;
+    }
+    // The runs sit under the last row's card, one short line each.
+    y += (kRowHeight - kRunHeight) / 2.0f;
+    for (const RunRow& run : runs) {
+        GameObject& line = Placed(card, "Run", {0.5f, 1.0f}, {840.0f, kRunHeight}, {0.0f, y});
+        AddText(Placed(line, "When", {0.0f, 0.5f}, {420.0f, kRunHeight}, {30.0f, 0.0f}), run.playedAt, 36.0f,
+                kMuted, TextAnchor::MiddleLeft);
+        AddText(Placed(line, "Level", {0.5f, 0.5f}, {300.0f, kRunHeight}, {60.0f, 0.0f}),
+                std::to_string(run.level) + " " + run.mode, 40.0f, kPaper, TextAnchor::MiddleLeft);
+        AddText(Placed(line, "Kills", {1.0f, 0.5f}, {160.0f, kRunHeight}, {-30.0f, 0.0f}),
+                std::to_string(run.kills), 40.0f, kAccent, TextAnchor::MiddleRight);
+        y -= kRunHeight;
     }
     return &CloseButton(card, {1.0f, 1.0f}, {-30.0f, -30.0f});
 }

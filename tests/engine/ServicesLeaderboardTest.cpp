@@ -1,6 +1,6 @@
 // tests/engine/ServicesLeaderboardTest.cpp: the offline leaderboards: sign-in by mode, reports only while
 // signed in and working, the best score per board kept in the store file across openings (beside the
-// preferences), ids that look like SQL, and the leaderboards screen.
+// preferences), ids that look like SQL, the run history, and the leaderboards screen.
 #include "engine/offline/offline_game_services.h"
 #include "engine/prefs.h"
 #include "engine/services.h"
@@ -193,6 +193,79 @@ TEST(OfflineLeaderboards, TheScreenListsDeclaredBoardsFirstWithTheirTitlesAndClo
     platform.test.Frames(1);
     EXPECT_FALSE(platform.offline().screenShown());
     EXPECT_EQ(platform.test.scene().Find(OfflineGameServices::kCanvasName), nullptr);
+}
+
+// level, kills
+using RunKey = std::pair<int64_t, int64_t>;
+
+std::vector<RunKey> Keys(const std::vector<engine::RunRow>& runs) {
+    std::vector<RunKey> keys;
+    for (const engine::RunRow& run : runs) {
+        keys.emplace_back(run.level, run.kills);
+    }
+    return keys;
+}
+
+TEST(OfflineRunHistory, KeepsEveryRunAndListsTheTenBestByLevelThenKnockOutsAcrossOpenings) {
+    test::TempDir dir;
+    const std::vector<RunKey> played = {{1, 2}, {3, 0}, {2, 5}, {3, 4}, {1, 0}, {7, 1}, {2, 5},
+                                        {4, 4}, {5, 0}, {6, 3}, {1, 9}, {8, 2}, {3, 4}};
+    const std::vector<RunKey> best = {{8, 2}, {7, 1}, {6, 3}, {5, 0}, {4, 4},
+                                      {3, 4}, {3, 4}, {3, 0}, {2, 5}, {2, 5}};
+    {
+        Platform platform(dir / "store.db");
+        for (const auto& [level, kills] : played) {
+            platform.games().RecordRun({level, "classic", kills});
+        }
+        EXPECT_EQ(Keys(platform.offline().Runs()), best) << "signed in or not, ranked as they come";
+        platform.services->Flush();
+    }
+    Platform reopened(dir / "store.db");
+    const auto runs = reopened.offline().Runs();
+    EXPECT_EQ(Keys(runs), best);
+    for (const engine::RunRow& run : runs) {
+        EXPECT_EQ(run.playedAt.size(), std::string("2025-03-01 18:04").size());
+        EXPECT_EQ(run.mode, "classic");
+    }
+    reopened.games().RecordRun({9, "survive", 0});
+    EXPECT_EQ(Keys(reopened.offline().Runs()).front(), (RunKey{9, 0}));
+    EXPECT_EQ(reopened.offline().Runs().size(), engine::GameServices::kRunHistoryLength);
+}
+
+TEST(OfflineRunHistory, DropsARunOutOfRangeAndKeepsAModeAsData) {
+    const std::string hostile = "x'); DROP TABLE run_history;--";
+    test::TempDir dir;
+    {
+        Platform platform(dir / "store.db");
+        test::LogCapture log;
+        for (const engine::RunRecord& bad :
+             {engine::RunRecord{0, "classic", 1}, engine::RunRecord{3, "classic", -1},
+              engine::RunRecord{3, std::string(33, 'm'), 1}}) {
+            platform.games().RecordRun(bad);
+        }
+        EXPECT_EQ(log.With("run not kept").size(), 3u);
+        EXPECT_TRUE(platform.offline().Runs().empty());
+        platform.games().RecordRun({2, hostile, 1});
+        platform.services->Flush();
+    }
+    const auto runs = Platform(dir / "store.db").offline().Runs();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].mode, hostile);
+}
+
+TEST(OfflineRunHistory, TheScreenListsTheRunsUnderTheBests) {
+    Platform platform("");
+    platform.games().DeclareLeaderboard({kKills, "Knock-outs"});
+    platform.games().RecordRun({4, "classic", 2});
+    platform.games().RecordRun({6, "survive", 0});
+    platform.games().ShowLeaderboards();
+    std::vector<std::string> levels;
+    platform.test.scene().ForEachObject([&](engine::GameObject& o) {
+        if (o.name == "Level") {
+            levels.push_back(o.GetComponent<engine::Text>()->text);
+        }
+    });
+    EXPECT_EQ(levels, (std::vector<std::string>{"6 survive", "4 classic"}));
 }
 
 TEST(OfflineLeaderboards, TheScreenDoesNotOpenWhileUnavailableOrFailing) {

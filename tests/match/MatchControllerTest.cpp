@@ -2,6 +2,7 @@
 // routing, mode and level, the countdown, pause, knock-outs and growth, madness, the end of a match.
 #include "engine/log.h"
 #include "engine/math.h"
+#include "engine/offline/offline_game_services.h"
 #include "engine/physics.h"
 
 #include "bots/PowerUp.h"
@@ -269,6 +270,33 @@ TEST_F(KnockOuts, TheLastBotsFallWinsAfterItIsRemoved) {
     EXPECT_TRUE(f.PanelShown("ScorePanel"));
     EXPECT_EQ(PlayerPrefs::GetInt("medal"), 0);
     EXPECT_EQ(PlayerPrefs::GetInt("degree"), 0) << "level 1 is a medal level: Bronze I";
+}
+
+// Whichever way a match ends, it is filed once in the run history the leaderboards screen lists.
+TEST_F(KnockOuts, AWinFilesOneRunInTheHistory) {
+    auto& history = dynamic_cast<engine::offline::OfflineGameServices&>(
+        f.runtime().Get<engine::Services>().gameServices());
+    for (int slot = 0; slot < 4; ++slot) {
+        PlayerPrefs::SetString(std::to_string(slot), "");
+        f.Drop(slot);
+        f.Frames(1);
+    }
+    f.Seconds(2.0f);
+    ASSERT_TRUE(f.match().gameWinBool);
+    ASSERT_EQ(history.Runs().size(), 1u);
+    EXPECT_EQ(history.Runs()[0].level, 1);
+    EXPECT_EQ(history.Runs()[0].mode, "classic");
+    EXPECT_EQ(history.Runs()[0].kills, 0);
+}
+
+TEST_F(KnockOuts, ALossFilesOneRunInTheHistoryToo) {
+    auto& history = dynamic_cast<engine::offline::OfflineGameServices&>(
+        f.runtime().Get<engine::Services>().gameServices());
+    f.Drop(-1);
+    f.Seconds(7.0f); // the offer runs out: lost
+    ASSERT_TRUE(f.PanelShown("ScorePanel"));
+    ASSERT_EQ(history.Runs().size(), 1u);
+    EXPECT_EQ(history.Runs()[0].level, 1);
 }
 
 // After a win: a rating request on every third level until the player rated, and the rank's advance with
