@@ -6,7 +6,7 @@
 
 const char* const kUsage =
     "usage: spritzel [--headless] [--seed N] [--data-dir DIR] [--script FILE|-]\n"
-    "                [--screenshot FILE --frames N] [--scene N] [--help]\n"
+    "                [--screenshot FILE --frames N] [--scene N] [--window WxH] [--help]\n"
     "\n"
     "  (no options)          open the game in a window; without a display, run the main menu headless\n"
     "  --headless            run without a window (no display or GPU needed)\n"
@@ -18,6 +18,7 @@ const char* const kUsage =
     "  --screenshot FILE     render --frames N frames in a window, save them as a PNG and exit\n"
     "  --frames N            frames to run (screenshot, or a headless run without a script; default 600)\n"
     "  --scene N             open scene N instead of the main menu\n"
+    "  --window WxH          the window's size in points (default 540x960, portrait)\n"
     "  --help                show this text\n";
 
 namespace {
@@ -84,6 +85,22 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
                 return std::nullopt;
             }
             (arg == "--frames" ? options.frames : options.scene) = number;
+        } else if (arg == "--window") {
+            const std::string* text = value("a size such as 1280x720");
+            if (!text) {
+                return std::nullopt;
+            }
+            const size_t x = text->find('x');
+            WindowSize size;
+            if (x == std::string::npos || !ParseNumber(text->substr(0, x), size.width) ||
+                !ParseNumber(text->substr(x + 1), size.height) || size.width < WindowSize::kMin ||
+                size.height < WindowSize::kMin || size.width > WindowSize::kMax ||
+                size.height > WindowSize::kMax) {
+                error = "--window needs WIDTHxHEIGHT, each from " + std::to_string(WindowSize::kMin) +
+                        " to " + std::to_string(WindowSize::kMax) + ", got \"" + *text + "\"";
+                return std::nullopt;
+            }
+            options.window = size;
         } else {
             error = "unknown option \"" + arg + "\"";
             return std::nullopt;
@@ -91,6 +108,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     }
     if (options.script && options.screenshot) {
         error = "--script takes its screenshots with its own shot lines: drop --screenshot";
+        return std::nullopt;
+    }
+    if (options.window && options.headless) {
+        error = "--window sizes the window: drop --headless";
         return std::nullopt;
     }
     if (options.screenshot && options.headless) {

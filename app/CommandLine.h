@@ -7,6 +7,14 @@
 #include <string>
 #include <vector>
 
+// A window's size in points.
+struct WindowSize {
+    static constexpr int kMin = 240;
+    static constexpr int kMax = 8192;
+    int width = 540;
+    int height = 960;
+};
+
 struct CommandLine {
     bool headless = false;
     bool help = false;
@@ -16,6 +24,7 @@ struct CommandLine {
     std::optional<std::filesystem::path> screenshot;
     std::optional<int> frames;
     std::optional<int> scene; // first scene to open (default: the main menu)
+    std::optional<WindowSize> window;
 };
 
 // Parses argv; on failure returns nullopt and fills `error` with a message for the user.

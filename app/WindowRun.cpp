@@ -39,10 +39,15 @@ struct WindowSession::Parts {
     bool closed = false;
 };
 
-std::unique_ptr<WindowSession> WindowSession::Open(Game& game, bool vsync, std::string& error) {
+std::unique_ptr<WindowSession> WindowSession::Open(Game& game, bool vsync,
+                                                   std::optional<WindowSize> windowSize, std::string& error) {
     engine::SceneRuntime& runtime = game.runtime();
     engine::sdl::WindowSettings settings;
     settings.vsync = vsync;
+    if (windowSize) {
+        settings.width = windowSize->width;
+        settings.height = windowSize->height;
+    }
     auto parts = std::make_unique<Parts>();
     parts->window = engine::sdl::Window::Open(settings, error);
     if (!parts->window) {
@@ -121,7 +126,7 @@ bool WindowSession::SaveScreenshot(const std::filesystem::path& file, std::strin
 int RunWindow(Game& game, const WindowRunOptions& options) {
     std::string error;
     // A screenshot needs no pacing.
-    auto session = WindowSession::Open(game, !options.screenshot, error);
+    auto session = WindowSession::Open(game, !options.screenshot, options.window, error);
     if (!session) {
         std::cerr << "spritzel: " << error << "\n";
         return kWindowUnavailable;

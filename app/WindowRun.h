@@ -17,6 +17,7 @@ struct WindowRunOptions {
     std::optional<std::filesystem::path> screenshot;
     // Stop after this many frames (a screenshot needs it; a normal run without it goes on until closed).
     std::optional<int> frames;
+    std::optional<WindowSize> window; // else the default portrait window
 };
 
 inline constexpr int kWindowUnavailable = -1;
@@ -25,7 +26,8 @@ int RunWindow(Game& game, const WindowRunOptions& options);
 class WindowSession {
 public:
     // Null (with `error` set) when no window or renderer can be opened.
-    static std::unique_ptr<WindowSession> Open(Game& game, bool vsync, std::string& error);
+    static std::unique_ptr<WindowSession> Open(Game& game, bool vsync, std::optional<WindowSize> size,
+                                               std::string& error);
     ~WindowSession();
     WindowSession(const WindowSession&) = delete;
     WindowSession& operator=(const WindowSession&) = delete;

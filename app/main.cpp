@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     Game game(*options, options->scene.value_or(content::kMainMenuScene));
     if (options->script && !options->headless) {
         std::string error;
-        auto window = HasDisplay() ? WindowSession::Open(game, false, error) : nullptr;
+        auto window = HasDisplay() ? WindowSession::Open(game, false, options->window, error) : nullptr;
         if (!window) {
             std::cerr << "spritzel: a script without --headless plays in a window, and none could be opened"
                       << (error.empty() ? std::string() : ": " + error) << "\n";
@@ -86,12 +86,14 @@ int main(int argc, char** argv) {
             return EXIT_FAILURE;
         }
         const int status = RunWindow(
-            game, WindowRunOptions{options->screenshot, options->frames.value_or(kDefaultScreenshotFrames)});
+            game, WindowRunOptions{options->screenshot, options->frames.value_or(kDefaultScreenshotFrames),
+                                   options->window});
         return status == kWindowUnavailable ? EXIT_FAILURE : status;
     }
     if (!options->headless) {
         if (HasDisplay()) {
-            const int status = RunWindow(game, WindowRunOptions{std::nullopt, options->frames});
+            const int status =
+                RunWindow(game, WindowRunOptions{std::nullopt, options->frames, options->window});
             if (status != kWindowUnavailable) {
                 return status;
             }

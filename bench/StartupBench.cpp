@@ -541,7 +541,7 @@ ColdStart StartCold(bool window, int level, const fs::path& dataDir) {
     const Clock::time_point setUp = Clock::now();
     std::unique_ptr<WindowSession> session;
     if (window) {
-        session = WindowSession::Open(game, false, error);
+        session = WindowSession::Open(game, false, std::nullopt, error);
         if (!session) {
             return fail(error);
         }
@@ -669,7 +669,7 @@ void ArenaLoads(benchmark::State& state, int level, bool drawn) {
     std::unique_ptr<WindowSession> session;
     if (drawn) {
         std::string error;
-        session = WindowSession::Open(game, false, error);
+        session = WindowSession::Open(game, false, std::nullopt, error);
         if (!session) {
             state.SkipWithError(("no window: " + error).c_str());
             return;
