@@ -1,6 +1,7 @@
 // services/Notifications.cpp: the two defaults.
 #include "services/Notifications.h"
 
+#include "engine/log.h"
 #include "engine/services.h"
 
 void Notifications::Awake() {
@@ -19,8 +20,13 @@ void Notifications::OnDestroy() {
 }
 
 void Notifications::Start() {
-    runtime().Get<engine::Services>().remoteConfig().SetDefaults({
+    engine::RemoteConfig& config = runtime().Get<engine::Services>().remoteConfig();
+    config.SetDefaults({
         {kMessageKey, std::string(kDefaultMessage)},
         {kDaysKey, int64_t{kDefaultDays}},
     });
+    // The platform's notification service schedules the reminder from these; the log is where an operator
+    // sees which values a build runs with (a desktop has no such service).
+    engine::Log::Line("comeback notification: \"", config.GetString(kMessageKey), "\" after ",
+                      config.GetInt(kDaysKey), " days");
 }

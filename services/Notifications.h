@@ -1,5 +1,6 @@
-// services/Notifications.h: registers the remote-configuration defaults of the comeback notification. The
-// game schedules no notification itself; the defaults are there for the service's campaigns.
+// services/Notifications.h: registers the remote-configuration defaults of the comeback notification and
+// logs the values in force (defaults, or the override file's). The game schedules no notification itself;
+// the values are there for the service's campaigns.
 #pragma once
 
 #include "engine/scene.h"

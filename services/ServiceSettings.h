@@ -6,7 +6,8 @@
 //   {"androidAppKey": "8f3c2a91", "iosAppKey": "5d0e7b64",           8 lowercase hex digits each
 //    "killsLeaderboardId": "...", "levelsLeaderboardId": "...",      18 letters or digits each
 //    "milestoneTokens": {"1": "q7k2mx", "200": "k0a4pf"},            by milestone level, 6 letters or digits
-//    "supportEmail": "support@quillfen.com", "storeReviewUrl": "https://...",
+//    "supportEmail": "support@quillfen.com", "storeReviewUrl": "https://...", (phones)
+//    "desktopReviewUrl": "https://...",                               (every other platform)
 //    "rewardedClipSeconds": 3, "rewardName": "SecondChance",
 //    "switches": {"ads": "unavailable", "gameServices": "failing"}}  working | unavailable | failing
 //

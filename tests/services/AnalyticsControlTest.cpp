@@ -102,10 +102,14 @@ TEST(Notifications, RegistersTheTwoDefaultsAndTheOverrideFileMayChangeThem) {
         if (c.file) {
             test::WriteFile(dir / engine::offline::kRemoteConfigFileName, c.file);
         }
+        test::LogCapture log;
         ServicesRun run(dir.path());
         engine::RemoteConfig& config = run.services().remoteConfig();
         EXPECT_EQ(config.GetInt(Notifications::kDaysKey), c.days);
         EXPECT_EQ(config.GetString(Notifications::kMessageKey), c.message);
+        EXPECT_TRUE(
+            log.Has("comeback notification: \"" + c.message + "\" after " + std::to_string(c.days) + " days"))
+            << "the values in force are logged";
     }
 }
 
