@@ -9,7 +9,8 @@ start-to-win funnel per level, and how often the revival and madness are used. A
 (not JSON, no event, time or session, a time that is no time) is counted and skipped, with its file and
 line number: a damaged log never stops the report.
 
-Standard library only: the page draws its own SVG, so it opens anywhere without a network.
+The plots are matplotlib's (tools/report_charts.py), inline as SVG: the page opens anywhere without a
+network.
 """
 
 import argparse
@@ -20,6 +21,8 @@ import sys
 from collections import Counter, defaultdict
 from datetime import datetime
 from pathlib import Path
+
+from report_charts import chart
 
 LOG_NAME = "analytics.jsonl"
 MATCH_EVENTS = ("matchStarted", "matchWon", "matchLost", "revivalOffered", "revivalTaken", "madnessUsed")
@@ -157,49 +160,6 @@ def summary_lines(files, events, malformed, f):
 
 # ------------------------------------------------------------------------------------------------ drawing
 
-WIDTH, HEIGHT, MARGIN = 720, 260, 44
-PALETTE = ("#2F7DF6", "#F2A516", "#2EB67D", "#E0455A")
-
-
-def svg_chart(title, labels, series, kind="bar"):
-    """A bar or line chart of one or more named series over the same labels."""
-    if not labels:
-        return f"<h2>{html.escape(title)}</h2><p>No data.</p>"
-    top = max([max(values) for _, values in series] + [1])
-    plot_w, plot_h = WIDTH - 2 * MARGIN, HEIGHT - 2 * MARGIN
-    step = plot_w / len(labels)
-    parts = [f'<svg viewBox="0 0 {WIDTH} {HEIGHT}" width="{WIDTH}" height="{HEIGHT}" role="img">']
-    for tick in range(5):
-        value = top * tick / 4
-        y = HEIGHT - MARGIN - plot_h * tick / 4
-        parts.append(f'<line x1="{MARGIN}" y1="{y:.1f}" x2="{WIDTH - MARGIN}" y2="{y:.1f}" class="grid"/>')
-        parts.append(f'<text x="{MARGIN - 6}" y="{y + 4:.1f}" class="axis" text-anchor="end">{value:.0f}</text>')
-    every = max(1, len(labels) // 16)
-    for i, label in enumerate(labels):
-        if i % every == 0:
-            x = MARGIN + step * (i + 0.5)
-            parts.append(f'<text x="{x:.1f}" y="{HEIGHT - MARGIN + 16}" class="axis" '
-                         f'text-anchor="middle">{html.escape(str(label))}</text>')
-    for index, (name, values) in enumerate(series):
-        colour = PALETTE[index % len(PALETTE)]
-        if kind == "bar":
-            width = step * 0.8 / len(series)
-            for i, value in enumerate(values):
-                h = plot_h * value / top
-                x = MARGIN + step * i + step * 0.1 + width * index
-                parts.append(f'<rect x="{x:.1f}" y="{HEIGHT - MARGIN - h:.1f}" width="{width:.1f}" '
-                             f'height="{h:.1f}" fill="{colour}"><title>{html.escape(str(labels[i]))}: '
-                             f'{value}</title></rect>')
-        else:
-            points = " ".join(f"{MARGIN + step * (i + 0.5):.1f},{HEIGHT - MARGIN - plot_h * v / top:.1f}"
-                              for i, v in enumerate(values))
-            parts.append(f'<polyline points="{points}" fill="none" stroke="{colour}" stroke-width="2.5"/>')
-        parts.append(f'<rect x="{MARGIN + 150 * index}" y="8" width="12" height="12" fill="{colour}"/>'
-                     f'<text x="{MARGIN + 150 * index + 18}" y="19" class="axis">{html.escape(name)}</text>')
-    parts.append("</svg>")
-    return f"<h2>{html.escape(title)}</h2>" + "".join(parts)
-
-
 def table(headers, rows):
     head = "".join(f"<th>{html.escape(str(h))}</th>" for h in headers)
     body = "".join("<tr>" + "".join(f"<td>{html.escape(str(c))}</td>" for c in row) + "</tr>" for row in rows)
@@ -213,25 +173,25 @@ def page(files, events, malformed, f):
     modes = sorted({mode for mode, _ in f["reach"]})
     reach_levels = sorted({level for _, level in f["reach"]})
     sections = [
-        svg_chart("Sessions per day", days, [("sessions", [f["sessions_per_day"][d] for d in days])]),
-        svg_chart("How far players reach (sessions that started each level)", reach_levels,
+        chart("Sessions per day", days, [("sessions", [f["sessions_per_day"][d] for d in days])]),
+        chart("How far players reach (sessions that started each level)", reach_levels,
                   [(mode, [len(f["reach"].get((mode, level), ())) for level in reach_levels]) for mode in modes],
                   kind="line"),
-        svg_chart("Start to win, per level", levels,
+        chart("Start to win, per level", levels,
                   [("started", [counts[l]["matchStarted"] for l in levels]),
                    ("won", [counts[l]["matchWon"] for l in levels])]),
         table(["level", "started", "won", "lost", "win rate", "revival offered", "revival taken", "madness"],
               [[l, counts[l]["matchStarted"], counts[l]["matchWon"], counts[l]["matchLost"],
                 rate(counts[l]["matchWon"], counts[l]["matchWon"] + counts[l]["matchLost"]),
                 counts[l]["revivalOffered"], counts[l]["revivalTaken"], counts[l]["madnessUsed"]] for l in levels]),
-        svg_chart("Revivals: offered and taken, per level", levels,
+        chart("Revivals: offered and taken, per level", levels,
                   [("offered", [counts[l]["revivalOffered"] for l in levels]),
                    ("taken", [counts[l]["revivalTaken"] for l in levels])]),
-        svg_chart("Madness used, per level", levels, [("madness", [counts[l]["madnessUsed"] for l in levels])]),
+        chart("Madness used, per level", levels, [("madness", [counts[l]["madnessUsed"] for l in levels])]),
     ]
     if f["stars"]:
         stars = sorted(f["stars"])
-        sections.append(svg_chart("Ratings", [f"{s} stars" for s in stars], [("ratings", [f["stars"][s] for s in stars])]))
+        sections.append(chart("Ratings", [f"{s} stars" for s in stars], [("ratings", [f["stars"][s] for s in stars])]))
     if malformed:
         sections.append("<h2>Skipped lines</h2>" + table(["file", "line", "why"], malformed[:200]))
     summary = "".join(f"<li>{html.escape(line)}</li>" for line in summary_lines(files, events, [], f))
@@ -241,7 +201,7 @@ def page(files, events, malformed, f):
 body {{ font-family: sans-serif; margin: 2em auto; max-width: 780px; color: #1D2342; }}
 h1 {{ font-size: 1.6em; }} h2 {{ font-size: 1.1em; margin-top: 2em; }}
 table {{ border-collapse: collapse; font-size: 0.9em; }} td, th {{ border: 1px solid #CCD; padding: 2px 8px; }}
-.grid {{ stroke: #E4E6EE; }} .axis {{ font-size: 11px; fill: #5A6080; }}
+svg {{ max-width: 100%; height: auto; }}
 </style></head><body>
 <h1>Spritzel.io analytics</h1>
 <ul>{summary}<li>malformed lines skipped: {len(malformed)}</li></ul>

@@ -69,7 +69,8 @@ class AnalyticsReport(unittest.TestCase):
             text = out.read_text(encoding="utf-8")
             self.assertIn("Start to win, per level", text)
             self.assertIn("malformed lines skipped: 6", text)
-            self.assertNotIn("http", text.replace("http-equiv", ""), "the page needs no network")
+            self.assertEqual(text.count("<svg"), 5, "each plot is inline")
+            self.assertNotRegex(text, r'(src|href)="https?:|<script|@import', "the page needs no network")
 
     def test_a_folder_without_a_log_is_an_error_not_a_crash(self):
         with tempfile.TemporaryDirectory() as folder:
