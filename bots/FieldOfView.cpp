@@ -42,8 +42,8 @@ void FieldOfViewT<Family>::FindVisibleTargets() {
     }
     visibleTargets.clear();
     dontMoveToThatDirectionBool = false;
-    runtime().Get<engine::PhysicsWorld>().OverlapSphere(transform().position(), viewRadius, targetMask,
-                                                        mHits);
+    runtime().template Get<engine::PhysicsWorld>().OverlapSphere(transform().position(), viewRadius,
+                                                                 targetMask, mHits);
     for (engine::Collider* collider : mHits) {
         engine::GameObject& fighter = collider->gameObject();
         if (!sight::InCone(transform(), fighter.transform().position(), viewAngle)) {

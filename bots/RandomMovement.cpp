@@ -280,7 +280,7 @@ void RandomMovementT<Family>::CapVelocity() {
 
 template <class Family>
 void RandomMovementT<Family>::ProbeEdges() {
-    engine::PhysicsWorld& physics = runtime().Get<engine::PhysicsWorld>();
+    engine::PhysicsWorld& physics = runtime().template Get<engine::PhysicsWorld>();
     const glm::vec3 position = transform().position();
     const glm::vec3 down = -transform().up();
     const glm::vec3 reach = moveDirection * static_cast<float>(raycastDistance);

@@ -157,8 +157,9 @@ std::vector<std::string> ServiceSettings::Parse(std::string_view text, ServiceSe
             }
             for (const auto& [level, token] : value.items()) {
                 const std::string name = field + "." + level;
-                const auto milestone = std::find_if(kMilestoneLevels.begin(), kMilestoneLevels.end(),
-                                                    [&](int m) { return std::to_string(m) == level; });
+                const auto milestone =
+                    std::find_if(kMilestoneLevels.begin(), kMilestoneLevels.end(),
+                                 [&level = level](int m) { return std::to_string(m) == level; });
                 if (milestone == kMilestoneLevels.end()) {
                     check.Problem(name,
                                   "is not a milestone level (1, 2, 3, 4, 5, 10, 15, 20, 30, 50, 100, 200)");

@@ -121,7 +121,7 @@ void EventSink::Write(std::string_view source, std::string_view event, const Ser
     if (!params.empty()) {
         nlohmann::ordered_json& fields = line["params"];
         for (const auto& [name, value] : params) {
-            std::visit([&](const auto& v) { fields[name] = v; }, value);
+            std::visit([&fields, &name = name](const auto& v) { fields[name] = v; }, value);
         }
     }
     // Invalid UTF-8 in a name is replaced rather than thrown on: the frame loop never sees an exception.
