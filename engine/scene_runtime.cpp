@@ -13,9 +13,7 @@ SceneRuntime::SceneRuntime(uint64_t seed)
 
 SceneRuntime::~SceneRuntime() {
     // Objects go first, while the facilities they unregister from still exist.
-    for (const auto& [order, hooks] : mHooks) {
-        hooks->SceneUnloading();
-    }
+    ForEachHook([&](FrameHooks& h) { h.SceneUnloading(); });
     scene.DestroyAll();
     mFacilities.clear(); // facilities unhook themselves from mHooks, so they go before it
 }
@@ -49,43 +47,41 @@ const std::string& SceneRuntime::activeSceneName() const {
 }
 
 void SceneRuntime::AddHooks(FrameHooks& hooks, int order) {
+    if (mHookDepth > 0) {
+        mAddedHooks.emplace_back(order, &hooks);
+        return;
+    }
     const auto position = std::upper_bound(mHooks.begin(), mHooks.end(), order,
                                            [](int value, const auto& entry) { return value < entry.first; });
     mHooks.insert(position, {order, &hooks});
 }
 
 void SceneRuntime::RemoveHooks(FrameHooks& hooks) {
+    std::erase_if(mAddedHooks, [&](const auto& entry) { return entry.second == &hooks; });
     std::erase_if(mHooks, [&](const auto& entry) { return entry.second == &hooks; });
 }
 
 void SceneRuntime::Frame(float realSeconds) {
     time.BeginFrame(realSeconds);
-    for (const auto& [order, hooks] : mHooks) {
-        hooks->BeginFrame(); // input
-    }
+    // Input.
+    ForEachHook([&](FrameHooks& h) { h.BeginFrame(); });
     LoadPendingScene();
     scene.StartPending();
     for (int step = time.FixedStepsOwed(); step > 0; --step) {
         time.BeginFixedStep();
         scene.FixedUpdateAll();
-        for (const auto& [order, hooks] : mHooks) {
-            hooks->FixedStep(time.fixedDeltaTime()); // physics step
-        }
-        for (const auto& [order, hooks] : mHooks) {
-            hooks->AfterFixedStep(); // contact and trigger events from this step's pairs
-        }
+        // Physics step.
+        ForEachHook([&](FrameHooks& h) { h.FixedStep(time.fixedDeltaTime()); });
+        // Contact and trigger events from this step's pairs.
+        ForEachHook([&](FrameHooks& h) { h.AfterFixedStep(); });
         time.EndFixedStep();
     }
     scene.StartPending(); // components created by physics callbacks start before their first Update
     scene.UpdateAll();
     scheduler.RunDue();
     scene.LateUpdateAll();
-    for (const auto& [order, hooks] : mHooks) {
-        hooks->AfterUpdate();
-    }
-    for (const auto& [order, hooks] : mHooks) {
-        hooks->Draw();
-    }
+    ForEachHook([&](FrameHooks& h) { h.AfterUpdate(); });
+    ForEachHook([&](FrameHooks& h) { h.Draw(); });
     scene.DestroyQueued();
     scene.FreeDestroyed();
 }
@@ -95,14 +91,10 @@ void SceneRuntime::LoadPendingScene() {
         return;
     }
     const int index = std::exchange(mPendingLoad, -1);
-    for (const auto& [order, hooks] : mHooks) {
-        hooks->SceneUnloading();
-    }
+    ForEachHook([&](FrameHooks& h) { h.SceneUnloading(); });
     scene.DestroyNonPersistent();
     scene.FreeDestroyed();
-    for (const auto& [order, hooks] : mHooks) {
-        hooks->SceneUnloaded();
-    }
+    ForEachHook([&](FrameHooks& h) { h.SceneUnloaded(); });
     if (!BuildScene(index) && index != mFallbackScene && HasScene(mFallbackScene)) {
         Log::Line("Scene ", index, " could not be built; loading scene ", mFallbackScene, " instead");
         BuildScene(mFallbackScene);

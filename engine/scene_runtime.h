@@ -127,7 +127,24 @@ private:
     bool BuildScene(int buildIndex);
 
     std::map<int, SceneEntry> mScenes;
+    // A facility made during a phase (found first by a hook's callback) joins from the next phase on.
+    template <class Fn>
+    void ForEachHook(Fn&& fn) {
+        ++mHookDepth;
+        for (const auto& [order, hooks] : mHooks) {
+            fn(*hooks);
+        }
+        if (--mHookDepth == 0 && !mAddedHooks.empty()) {
+            for (const auto& [order, hooks] : mAddedHooks) {
+                AddHooks(*hooks, order);
+            }
+            mAddedHooks.clear();
+        }
+    }
+
     std::vector<std::pair<int, FrameHooks*>> mHooks;
+    std::vector<std::pair<int, FrameHooks*>> mAddedHooks;
+    int mHookDepth = 0;
     int mPendingLoad = -1;
     int mActiveScene = -1;
     int mFallbackScene = 0;

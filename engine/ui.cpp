@@ -986,6 +986,7 @@ void UiSystem::Hover(std::optional<glm::vec2> screen) {
 
 void UiSystem::Click(Button& button) {
     mFocus = &button;
+    onButtonClicked.Invoke();
     button.onClick.Invoke();
 }
 

@@ -563,6 +563,9 @@ public:
     // Clicks the button on the object named `name` at a point where it is not covered.
     PressResult PressButton(std::string_view name, std::string* detail = nullptr);
 
+    // Every button click, before the button's own listeners (a click that leaves the scene still sounds).
+    UiEvent onButtonClicked;
+
     // Keyboard focus among buttons.
     Button* focusedButton() const { return mFocus.Get(); }
     void SetFocus(Button* button);
