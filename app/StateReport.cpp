@@ -1,6 +1,7 @@
 // app/StateReport.cpp: building the state report from the scene through the published fields.
 #include "StateReport.h"
 
+#include "engine/audio.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/ui.h"
@@ -230,5 +231,15 @@ Json StateReport::Take() {
 
     state["log"] = mLog;
     mLog.clear();
+    engine::Audio& audio = mRuntime.Get<engine::Audio>();
+    Json started = Json::array();
+    audio.ForEachStartSince(mAudioCursor,
+                            [&](const engine::AudioClip& clip) { started.push_back(clip.name()); });
+    Json sound = Json::object();
+    sound["started"] = std::move(started);
+    const engine::AudioClip* music = audio.Clip(audio.music());
+    sound["music"] = music ? Json(music->name()) : Json(nullptr);
+    sound["musicOn"] = music != nullptr && audio.busGain(engine::AudioBus::Music) > 0.0f;
+    state["audio"] = std::move(sound);
     return state;
 }

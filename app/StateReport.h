@@ -3,10 +3,12 @@
 // Keys, in order: "scene", "frame", "time" (scaled game time), "timeScale", "prefs" (every key, typed),
 // "match" (the published fields of the components on the object tagged "manager", or null),
 // "player" (the object tagged "player", or null), "bots" (every object tagged "bot0", by slot), "ui",
-// "pools", "log" (lines written since the previous report). Fighters carry "name", "tag", "active",
-// "position", "velocity", "localScale", "mass" and "components" {type name: published fields}; "forward"
-// (the facing, a unit vector) and "plate" (the fighter's name panel: {"name", "flag" (the country),
-// "active", "position" [x, y] on the canvas}, or null without one) are added to that list.
+// "pools", "log" (lines written since the previous report), "audio" ({"started": the sounds started since the
+// previous report, by clip name, in order; "music": the track asked for, or null; "musicOn": whether it is
+// heard}). Fighters carry "name", "tag", "active", "position", "velocity", "localScale", "mass" and
+// "components" {type name: published fields}; "forward" (the facing, a unit vector) and "plate" (the
+// fighter's name panel: {"name", "flag" (the country), "active", "position" [x, y] on the canvas}, or null
+// without one) are added to that list.
 #pragma once
 
 #include "engine/scene_runtime.h"
@@ -33,6 +35,7 @@ public:
 private:
     engine::SceneRuntime& mRuntime;
     std::vector<std::string> mLog;
+    uint64_t mAudioCursor = 0;
     int mListener;
 };
 

@@ -1,11 +1,13 @@
 // app/WindowRun.cpp: window, GL device and UI backend set up around the game's frame loop.
 #include "WindowRun.h"
 
+#include "engine/audio.h"
 #include "engine/gl/gl_device.h"
 #include "engine/imgui/imgui_ui_renderer.h"
 #include "engine/log.h"
 #include "engine/render.h"
 #include "engine/sdl/sdl_window.h"
+#include "engine/sdl_mixer/mixer_device.h"
 #include "engine/ui.h"
 
 #include <chrono>
@@ -70,6 +72,13 @@ std::unique_ptr<WindowSession> WindowSession::Open(Game& game, bool vsync,
     runtime.Get<engine::UiSystem>().SetRenderer(std::move(ui));
     const glm::ivec2 size = parts->window->drawableSize();
     runtime.Get<engine::Screen>().SetSize(size.x, size.y);
+    // A machine without an audio output still plays, silently.
+    std::string audioError;
+    if (auto mixer = engine::sdl_mixer::MixerDevice::Open({}, audioError)) {
+        runtime.Get<engine::Audio>().SetDevice(std::move(mixer));
+    } else {
+        engine::Log::Line("playing without sound: ", audioError);
+    }
     return std::unique_ptr<WindowSession>(new WindowSession(game, std::move(parts)));
 }
 
@@ -80,6 +89,7 @@ WindowSession::WindowSession(Game& game, std::unique_ptr<Parts> parts)
 WindowSession::~WindowSession() {
     // The GL objects go while their context still exists.
     engine::SceneRuntime& runtime = mGame.runtime();
+    runtime.Get<engine::Audio>().SetDevice(nullptr);
     runtime.Get<engine::UiSystem>().SetRenderer(nullptr);
     runtime.Get<engine::RenderSystem>().SetDevice(nullptr);
     runtime.Get<engine::Screen>().SetSize(engine::Screen::kHeadlessWidth, engine::Screen::kHeadlessHeight);

@@ -7,6 +7,7 @@
 
 #include "combat/BulletSpawner.h"
 #include "game/SavedProgress.h"
+#include "services/GameSounds.h"
 
 #include <charconv>
 #include <string_view>
@@ -112,6 +113,7 @@ void BotBulletT<Family>::OnTriggerEnter(engine::Collider& other) {
     engine::GameObject& struck = other.gameObject();
     char value[12];
     if (struck.CompareTag("player")) {
+        GameSounds::Of(runtime()).Play(Cue::Hit, struck.transform().position());
         Push(other);
         ReturnToPool();
         engine::PlayerPrefs::SetString(keys::kPlayerCredit, SlotText(shooter->BotID, value));

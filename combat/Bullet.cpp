@@ -7,6 +7,7 @@
 
 #include "combat/BulletSpawner.h"
 #include "combat/Shoot.h"
+#include "services/GameSounds.h"
 
 #include <charconv>
 #include <string_view>
@@ -82,6 +83,7 @@ void BulletT<Family>::OnTriggerEnter(engine::Collider& other) {
         return;
     }
     forceToApply = bulletForce;
+    GameSounds::Of(runtime()).Play(Cue::Hit, struck.transform().position());
     if (manager && manager->playing) {
         if (engine::Rigidbody* target = other.attachedRigidbody()) {
             target->AddForce(forceToApply * transform().forward());

@@ -39,6 +39,13 @@ void BulletSpawnerT<Family>::Update() {
     botDirection = bot.forward() + 0.4f * bot.right() + 0.4f * bot.up();
     botRotation = bot.rotation();
     BulletDestroyDistanceWithBoost = BulletDestroyDistance * boosterMultiplier;
+    spray.Follow(runtime(), !dead && IsInvoking("SpawnBullet1"), botPos,
+                 bot.localScale().x * boosterMultiplier, false);
+}
+
+template <class Family>
+void BulletSpawnerT<Family>::OnDisable() {
+    spray.Stop(runtime());
 }
 
 template <class Family>

@@ -9,6 +9,7 @@
 
 #include "combat/ScreenLabel.h"
 #include "game/MatchState.h"
+#include "services/GameSounds.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -71,9 +72,11 @@ protected:
     void Start() override;
     void Update() override;
     void LateUpdate() override;
+    void OnDisable() override;
     void OnTriggerEnter(engine::Collider& other) override;
 
 private:
+    SprayLoop spray;
     engine::Routine SetBoosterBool();
     // One drop at the muzzle distance plus a random 0 to `muzzleSpread`.
     void Spawn(float muzzleSpread);

@@ -105,6 +105,7 @@ engine::Routine MoveSpinnerT<Family>::SetBoosterBool() {
     speedBoosterBool = false;
     HideBoosterLook(speedUpBoosterObject.Get(), speedUpBoosterEffect.Get());
     HapticPulse();
+    GameSounds::Of(runtime()).Play(Cue::BoosterEnd);
 }
 
 template <class Family>

@@ -10,6 +10,7 @@
 #include "combat/BoosterText.h"
 #include "game/CoroutineExtensions.h"
 #include "game/SavedProgress.h"
+#include "services/GameSounds.h"
 #include "services/Vibration.h"
 
 #include <vector>
@@ -33,6 +34,7 @@ void TakePickup(Taker& taker, engine::GameObject& pickup, const char* countKey, 
             }
         }
     }
+    GameSounds::Of(taker.runtime()).Play(Cue::Pickup, pickup.transform().position());
     scene.Destroy(pickup);
     workingCopy -= 1;
     engine::PlayerPrefs::SetInt(countKey, workingCopy);

@@ -69,6 +69,13 @@ void ShootT<Family>::Update() {
     playerDirection = fighter.forward() + 0.4f * fighter.right() + 0.32f * fighter.up();
     playerRotation = fighter.rotation();
     BulletDestroyDistanceWithBoost = BulletDestroyDistance * boosterMultiplier;
+    spray.Follow(runtime(), IsInvoking(NozzleAt(1).name), playerPos,
+                 fighter.localScale().x * boosterMultiplier, true);
+}
+
+template <class Family>
+void ShootT<Family>::OnDisable() {
+    spray.Stop(runtime());
 }
 
 template <class Family>
@@ -173,6 +180,7 @@ engine::Routine ShootT<Family>::SetBoosterBool() {
     boosterMultiplier = 1.0f;
     waterBoosterBool = false;
     HapticPulse();
+    GameSounds::Of(runtime()).Play(Cue::BoosterEnd);
     HideBoosterLook(waterRangeObject.Get(), waterRangeEffect.Get());
 }
 

@@ -8,6 +8,7 @@
 #include "engine/scene.h"
 
 #include "game/MatchState.h"
+#include "services/GameSounds.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -69,10 +70,12 @@ public:
 protected:
     void Start() override;
     void Update() override;
+    void OnDisable() override;
     void OnTriggerEnter(engine::Collider& other) override;
 
 private:
     engine::Routine SetBoosterBool();
+    SprayLoop spray;
 
     MatchStateT<Family>* manager = nullptr;
     glm::vec3 playerPos{0.0f};

@@ -34,6 +34,7 @@
 #include "match/CameraController.h"
 #include "match/GameManager.h"
 #include "screens/UIManager.h"
+#include "services/BackgroundMusic.h"
 
 #include <memory>
 #include <string>
@@ -493,6 +494,7 @@ bool BuildArenaScene(engine::Scene& scene, const ArenaData& arena) {
 
     GameObject& controller = scene.CreateObject("GameManager");
     controller.tag = "manager";
+    controller.AddComponent<BackgroundMusic>().track = Track::Match;
     auto& match = controller.AddComponent<GameManager>();
     match.mainCamera = cameras.follow;
     match.LEVEL = arena.level;

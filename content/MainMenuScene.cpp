@@ -17,6 +17,7 @@
 #include "content/UiKit.h"
 #include "screens/MainMenuBullet.h"
 #include "screens/MainMenuUI.h"
+#include "services/BackgroundMusic.h"
 #include "services/SettingsPanel.h"
 
 #include <memory>
@@ -307,6 +308,7 @@ bool BuildMainMenuScene(engine::Scene& scene) {
 
     GameObject& canvas = ui::MakeCanvas(scene, "Canvas", 0);
     auto& menu = canvas.AddComponent<MainMenuUI>();
+    canvas.AddComponent<BackgroundMusic>().track = Track::Menu;
     for (const CharacterModel& character : Characters()) {
         menu.BotModels.push_back(character.portrait);
     }

@@ -47,5 +47,10 @@ inline constexpr const char* kDegree = "degree";       // int -1..3; -1 before t
 inline constexpr const char* kRate = "rate";           // int 0/1: a rating was submitted
 inline constexpr const char* kRateStars = "rateStars"; // int 1..5: the stars of the last rating
 inline constexpr const char* kHaptic = "Haptic";       // int 0/1: vibration feedback on
+// Sound settings read missing as on: a first run plays sound and music.
+inline constexpr const char* kSound = "Sound";             // int 0/1: effects on
+inline constexpr const char* kMusic = "Music";             // int 0/1: music on
+inline constexpr const char* kSoundVolume = "soundVolume"; // int 0..100: overall level, percent (80)
+inline constexpr int kDefaultSoundVolume = 80;
 
 } // namespace keys

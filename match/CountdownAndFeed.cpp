@@ -14,6 +14,7 @@
 #include "match/MatchRules.h"
 #include "match/PlayerRig.h"
 #include "screens/UIManager.h"
+#include "services/GameSounds.h"
 
 #include <cmath>
 
@@ -75,6 +76,12 @@ void CountdownAndFeed<Family>::RunCountdown(float dt) {
         return;
     }
     match.timeLeft -= dt;
+    // 0 stands for "Go!": a beep per number, the Go sound once.
+    const int shown = match.timeLeft > 1.0f ? static_cast<int>(std::lround(match.timeLeft)) : 0;
+    if (shown != soundedCount) {
+        soundedCount = shown;
+        GameSounds::Of(match.runtime()).Play(shown > 0 ? Cue::CountdownBeep : Cue::Go);
+    }
     if (UIManagerT<Family>* ui = match.Screens()) {
         ui->ShowCountdown(match.timeLeft > 1.0f ? std::to_string(std::lround(match.timeLeft))
                                                 : std::string("Go!"));

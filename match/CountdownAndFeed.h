@@ -27,4 +27,5 @@ private:
     void ShowFeed(int number, int total, const std::string& name);
 
     GameManagerT<Family>& match;
+    int soundedCount = -1; // the countdown number last sounded (0: Go)
 };

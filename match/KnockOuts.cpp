@@ -16,6 +16,7 @@
 #include "match/GameManager.h"
 #include "match/MatchRules.h"
 #include "screens/UIManager.h"
+#include "services/GameSounds.h"
 #include "services/MyLeaderboard.h"
 
 #include <charconv>
@@ -54,11 +55,16 @@ void KnockOuts<Family>::KnockOut(int slot) {
     match.StartCoroutine(SetFalse(Fighter(&bot)));
     const std::string creditKey = std::to_string(gun.BotID);
     const std::string credit = PlayerPrefs::GetString(creditKey);
+    GameSounds& sounds = GameSounds::Of(match.runtime());
+    const glm::vec3 at = bot.transform().position();
+    sounds.Play(Cue::Fall, at);
     if (credit == keys::kPlayerCredit) {
+        sounds.Play(Cue::PlayerKnockOut);
         CreditPlayer(gun.killCount);
         match.remainingBot -= 1;
         return;
     }
+    sounds.Play(Cue::KnockOut, at);
     if (PlayerPrefs::HasKey(creditKey) && !credit.empty()) {
         match.killerID = CreditedSlot(credit);
         // "333", a slot beyond the lobby or an unreadable value credits nobody; the killer need not still

@@ -12,6 +12,7 @@
 #include "match/CameraController.h"
 #include "match/GameManager.h"
 #include "screens/UIManager.h"
+#include "services/GameSounds.h"
 
 namespace {
 constexpr float kMadnessSeconds = 10.0f;
@@ -55,6 +56,7 @@ engine::Routine Madness<Family>::GetMadTimer() {
     engine::PlayerPrefs::SetInt(keys::kKillCountFor15KillBooster, 0);
     ShowCharged(false);
     match.tempCountFor15KillBooster = 0;
+    GameSounds::Of(match.runtime()).Play(Cue::MadnessStart);
     GetMad();
     if (match.PlayerParticles) {
         match.PlayerParticles->Play();
@@ -64,6 +66,7 @@ engine::Routine Madness<Family>::GetMadTimer() {
         match.mainCamera->PullBack(kCameraPullBack);
     }
     co_await engine::WaitForSeconds(kMadnessSeconds);
+    GameSounds::Of(match.runtime()).Play(Cue::MadnessEnd);
     match.getMadBool = false;
     match.ContinueGame();
     UndoStrength();

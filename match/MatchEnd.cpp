@@ -23,6 +23,7 @@
 #include "screens/UIManager.h"
 #include "services/AdManager.h"
 #include "services/AnalyticsControl.h"
+#include "services/GameSounds.h"
 #include "services/MyLeaderboard.h"
 
 #include <limits>
@@ -56,6 +57,7 @@ void MatchEnd<Family>::gameOver() {
     }
     match.playing = false;
     PlayerPrefs::SetInt(keys::kPlaying, 0);
+    GameSounds::Of(match.runtime()).Play(Cue::PlayerFall);
     match.roster.HoldBots(0.0f);
     if (match.secondChanceBool && match.secondChanceTimerBool) {
         match.StartCoroutine(GameOverTimer());
@@ -107,6 +109,7 @@ engine::Routine MatchEnd<Family>::GameOverTimer() {
     if (UIManagerT<Family>* ui = match.Screens()) {
         ui->openGameLoseMenu();
     }
+    GameSounds::Of(match.runtime()).Play(Cue::Lose);
     FillLoseLabels();
 }
 
@@ -131,6 +134,7 @@ void MatchEnd<Family>::OfferRanOut() {
         ui->closeSecondChanceMenu();
         ui->openGameLoseMenu();
     }
+    GameSounds::Of(match.runtime()).Play(Cue::Lose);
     FillLoseLabels();
     match.secondChanceTimerBool = true;
     match.events.Lost();
@@ -217,6 +221,7 @@ void MatchEnd<Family>::RewardedWatched() {
 template <class Family>
 void MatchEnd<Family>::gameWin() {
     match.events.Won();
+    GameSounds::Of(match.runtime()).Play(Cue::Win);
     match.playing = false;
     match.gameWinBool = true;
     PlayerPrefs::SetInt(keys::kPlaying, 0);
@@ -303,6 +308,7 @@ engine::Routine MatchEnd<Family>::GameWinTimer() {
     }
     match.medal = next->medal;
     match.degree = next->degree;
+    GameSounds::Of(match.runtime()).Play(Cue::MedalAdvance);
     if (MedalPanels::Instance && match.medal < static_cast<int>(MedalPanels::Instance->medalPanels.size())) {
         if (engine::GameObject* panel =
                 MedalPanels::Instance->medalPanels[static_cast<size_t>(match.medal)].Get()) {

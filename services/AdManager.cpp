@@ -4,6 +4,7 @@
 #include "engine/log.h"
 #include "engine/services.h"
 
+#include "services/GameSounds.h"
 #include "services/ServiceSettings.h"
 
 AdManager::AdManager()
@@ -40,6 +41,7 @@ void AdManager::RegisterCallbacks() {
     callbacks.started = [say] { say("I got RewardedVideoAdStartedEvent"); };
     callbacks.ended = [say] { say("I got RewardedVideoAdEndedEvent"); };
     callbacks.rewarded = [this, say](const engine::AdPlacement& placement) {
+        GameSounds::Of(runtime()).Play(Cue::Reward);
         RewardedAdCompleted.Raise(true);
         rewardedWatching = false;
         say("I got RewardedVideoAdClickedEvent, name =    " + placement.rewardName);
