@@ -12,6 +12,7 @@
 #include "services/AnalyticsControl.h"
 #include "services/HapticOnOff.h"
 #include "services/MusicOnOff.h"
+#include "services/SoundSettings.h"
 #include "services/MyLeaderboard.h"
 #include "services/Notifications.h"
 #include "services/RateStars.h"
@@ -441,6 +442,35 @@ engine::Button& DemoButton(engine::GameObject& parent, std::string name, std::st
     return button;
 }
 
+// The sound and music switches above the vibration row and the volume below it, inside the card: unlike
+// the vibration toggle they need not hide themselves at start.
+void BuildSoundRows(engine::GameObject& card) {
+    auto& sound = card.AddComponent<SoundSettings>();
+    sound.onImage = Switch(true);
+    sound.offImage = Switch(false);
+    const auto row = [&card](std::string name, std::string caption, float y) -> engine::Button& {
+        ui::Label(card, name + "Label", std::move(caption), size::kHeading, {0.5f, 0.5f}, {420.0f, 110.0f},
+                  {-150.0f, y}, colour::kInk, engine::TextAnchor::MiddleLeft);
+        engine::GameObject& toggle = ui::Node(card, name + "Button", {0.5f, 0.5f}, {250.0f, 130.0f}, {230.0f, y});
+        auto& face = toggle.AddComponent<engine::Image>();
+        face.preserveAspect = true;
+        face.sprite = Switch(true);
+        auto& button = toggle.AddComponent<engine::Button>();
+        button.targetGraphic = &face;
+        return button;
+    };
+    sound.soundButton = &row("sound", "Sound", 400.0f);
+    sound.musicButton = &row("music", "Music", 270.0f);
+    ui::Label(card, "volumeLabel", "Volume", size::kHeading, {0.5f, 0.5f}, {300.0f, 110.0f}, {-210.0f, 10.0f},
+              colour::kInk, engine::TextAnchor::MiddleLeft);
+    sound.volumeDownButton = &ui::MakeButton(card, "volumeDownButton", "-", {0.5f, 0.5f}, {110.0f, 110.0f},
+                                             {60.0f, 10.0f}, colour::kSecondary);
+    sound.volumeText = &ui::Label(card, "volumeText", "", size::kHeading, {0.5f, 0.5f}, {160.0f, 110.0f},
+                                  {195.0f, 10.0f}, colour::kInk);
+    sound.volumeUpButton = &ui::MakeButton(card, "volumeUpButton", "+", {0.5f, 0.5f}, {110.0f, 110.0f},
+                                           {330.0f, 10.0f}, colour::kSecondary);
+}
+
 } // namespace
 
 std::shared_ptr<engine::ServiceScreens> MakeServiceScreens() {
@@ -452,14 +482,15 @@ SettingsPanel& BuildSettingsPanel(engine::GameObject& canvas) {
                                       {-30.0f, -30.0f}, colour::kBar);
 
     engine::GameObject& panel = ui::Shade(canvas, "settingsPanel");
-    engine::GameObject& card = ui::Card(panel, "settingsCard", {0.5f, 0.5f}, {860.0f, 820.0f});
+    engine::GameObject& card = ui::Card(panel, "settingsCard", {0.5f, 0.5f}, {860.0f, 1300.0f});
     ui::Label(card, "settingsTitle", "Settings", size::kTitle, {0.5f, 1.0f}, {760.0f, 130.0f}, {0.0f, -50.0f},
               colour::kInk);
     ui::Label(card, "hapticLabel", "Vibration", size::kHeading, {0.5f, 0.5f}, {420.0f, 110.0f},
               {-150.0f, 140.0f}, colour::kInk, engine::TextAnchor::MiddleLeft);
+    BuildSoundRows(card);
     engine::Button& leaderboards =
         ui::MakeButton(card, "leaderboardButton", "Leaderboards", {0.5f, 0.5f}, {640.0f, size::kButtonHeight},
-                       {0.0f, -60.0f}, colour::kSecondary);
+                       {0.0f, -140.0f}, colour::kSecondary);
     leaderboards.gameObject().AddComponent<MusicOnOff>();
     engine::Button& done = ui::MakeButton(card, "settingsCloseButton", "Done", {0.5f, 0.0f},
                                           {520.0f, size::kButtonHeight}, {0.0f, 50.0f}, colour::kPrimary);
