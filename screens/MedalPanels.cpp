@@ -27,7 +27,7 @@ void MedalPanels::OnDestroy() {
     }
 }
 
-void HomeButtonScript::Start() {
+void HomeButtonScript::Awake() {
     if (!btn) {
         btn = GetComponent<engine::Button>();
     }

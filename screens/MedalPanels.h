@@ -27,5 +27,7 @@ public:
     void GoHome();
 
 protected:
-    void Start() override;
+    // Binds the click when the button first shows, not at its first frame: a press the moment its panel
+    // opens (the frame's input comes before its Start) must count.
+    void Awake() override;
 };

@@ -5,7 +5,8 @@
 
 #include "services/MyLeaderboard.h"
 
-void MusicOnOff::Start() {
+// Bound when the button first shows, not a frame later: a tap the moment the settings open must count.
+void MusicOnOff::Awake() {
     if (auto* button = GetComponent<engine::Button>()) {
         button->onClick.AddListener([this] { ShowLeaderBoard(); });
     }

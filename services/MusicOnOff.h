@@ -8,5 +8,5 @@ public:
     void ShowLeaderBoard();
 
 protected:
-    void Start() override;
+    void Awake() override;
 };

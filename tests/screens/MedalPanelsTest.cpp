@@ -95,12 +95,15 @@ TEST(HomeButton, GoesToTheMenuAtNormalSpeedKeepingSurviveMode) {
         if (button == "pauseHomeButton") {
             f.StartPlaying();
             f.Press("gamePlayPauseButton");
-            f.Frames(1); // the home button binds its click when its panel first shows
             ASSERT_EQ(f.runtime().time.timeScale(), 0.0f);
+            // Pressed before another frame runs: the button works the moment its panel shows.
         } else if (button == "scoreHomeButton") {
             f.StartPlaying();
             f.Drop(-1);
-            f.Seconds(7.0f); // the second-chance offer runs out into the result card
+            // The second-chance offer runs out into the result card; pressed in the frame it opens.
+            for (int frame = 0; frame < 60 * 8 && !f.PanelShown("ScorePanel"); ++frame) {
+                f.Frames(1);
+            }
             ASSERT_TRUE(f.PanelShown("ScorePanel"));
         }
         f.Press(c.button);
