@@ -65,7 +65,13 @@ std::string JsonExcerpt(const nlohmann::json& value, size_t maxChars) {
     std::string out;
     AppendExcerpt(value, 0, maxChars, out);
     if (out.size() > maxChars) {
-        out.resize(maxChars > 3 ? maxChars - 3 : 0);
+        // Back to the start of the character the cut would split: the quoted text is UTF-8 (what was not
+        // is replaced above), and half a character would make the whole message invalid.
+        size_t cut = maxChars > 3 ? maxChars - 3 : 0;
+        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) {
+            --cut;
+        }
+        out.resize(cut);
         out += "...";
     }
     return out;

@@ -108,6 +108,24 @@ TEST(JsonFile, AnExcerptIsShortWhateverItQuotes) {
     }
 }
 
+// The cut falls between characters, whatever their width and wherever they start: an excerpt goes into log
+// lines and JSON reports, which must stay UTF-8.
+TEST(JsonFile, AnExcerptNeverCutsACharacterInTwo) {
+    for (const char* character : {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xC3"}) {
+        for (size_t lead = 0; lead < 4; ++lead) {
+            std::string text(lead, 'x');
+            for (int i = 0; i < 40; ++i) {
+                text += character;
+            }
+            SCOPED_TRACE(nlohmann::json(text).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace));
+            const std::string excerpt = engine::JsonExcerpt(nlohmann::json(text));
+            EXPECT_LE(excerpt.size(), 60u);
+            EXPECT_EQ(excerpt.substr(excerpt.size() - 3), "...");
+            EXPECT_NO_THROW((void)nlohmann::json(excerpt).dump()) << "not UTF-8: the strict dump throws";
+        }
+    }
+}
+
 TEST(JsonFile, AFolderInPlaceOfTheFileIsNamedAsOne) {
     test::TempDir dir;
     std::filesystem::create_directory(dir / "services.json");
