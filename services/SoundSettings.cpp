@@ -4,6 +4,7 @@
 #include "engine/prefs.h"
 
 #include "game/SavedProgress.h"
+#include "services/GameSounds.h"
 
 #include <algorithm>
 #include <string>
@@ -54,14 +55,17 @@ void SoundSettings::Update() {
 
 void SoundSettings::ToggleSound() {
     engine::PlayerPrefs::SetInt(keys::kSound, On(keys::kSound) ? 0 : 1);
+    GameSounds::Of(runtime()).ApplySettings(); // heard at once, not from the next frame
 }
 
 void SoundSettings::ToggleMusic() {
     engine::PlayerPrefs::SetInt(keys::kMusic, On(keys::kMusic) ? 0 : 1);
+    GameSounds::Of(runtime()).ApplySettings(); // heard at once, not from the next frame
 }
 
 void SoundSettings::ChangeVolume(int steps) {
     engine::PlayerPrefs::SetInt(keys::kSoundVolume, std::clamp(Volume() + steps * kVolumeStep, 0, 100));
+    GameSounds::Of(runtime()).ApplySettings(); // heard at once, not from the next frame
 }
 
 void SoundSettings::Fields(engine::FieldWriter& out) const {

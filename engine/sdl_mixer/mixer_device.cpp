@@ -56,7 +56,8 @@ float Limit(float x) {
     if (magnitude <= kLimiterKnee) {
         return x;
     }
-    const float room = 1.0f - kLimiterKnee;
+    // Just under full scale, so even a roaring crowd never reaches the clipping value.
+    const float room = 0.998f - kLimiterKnee;
     const float bent = kLimiterKnee + room * std::tanh((magnitude - kLimiterKnee) / room);
     return std::copysign(bent, x);
 }
