@@ -1,12 +1,15 @@
 // app/CommandLine.cpp: command-line parsing.
 #include "CommandLine.h"
 
+#include "Autopilot.h"
+
 #include <charconv>
 #include <limits>
 
 const char* const kUsage =
     "usage: spritzel [--headless] [--seed N] [--data-dir DIR] [--script FILE|-]\n"
-    "                [--screenshot FILE --frames N] [--scene N] [--window WxH] [--help]\n"
+    "                [--screenshot FILE --frames N] [--scene N] [--window WxH]\n"
+    "                [--record FILE] [--replay FILE] [--autopilot SKILL] [--help]\n"
     "\n"
     "  (no options)          open the game in a window; without a display, run the main menu headless\n"
     "  --headless            run without a window (no display or GPU needed)\n"
@@ -19,6 +22,10 @@ const char* const kUsage =
     "  --frames N            frames to run (screenshot, or a headless run without a script; default 600)\n"
     "  --scene N             open scene N instead of the main menu\n"
     "  --window WxH          the window's size in points (default 540x960, portrait)\n"
+    "  --record FILE         write the seed and every input the game receives to FILE, to replay the run\n"
+    "  --replay FILE         play a recording back (headless with --headless, else in a window), print\n"
+    "                        the state's hash every second and fail at the first frame that differs\n"
+    "  --autopilot SKILL     let the autopilot play the matches (easy, medium, hard or 0 to 1)\n"
     "  --help                show this text\n";
 
 namespace {
@@ -68,6 +75,22 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
                 return std::nullopt;
             }
             options.script = *text;
+        } else if (arg == "--record" || arg == "--replay") {
+            const std::string* text = value("a file");
+            if (!text) {
+                return std::nullopt;
+            }
+            (arg == "--record" ? options.record : options.replay) = *text;
+        } else if (arg == "--autopilot") {
+            const std::string* text = value("a skill");
+            if (!text) {
+                return std::nullopt;
+            }
+            if (!AutopilotSkill::Parse(*text)) {
+                error = "--autopilot needs easy, medium, hard or a skill from 0 to 1, got \"" + *text + "\"";
+                return std::nullopt;
+            }
+            options.autopilot = *text;
         } else if (arg == "--screenshot") {
             const std::string* text = value("a file");
             if (!text) {
@@ -105,6 +128,11 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             error = "unknown option \"" + arg + "\"";
             return std::nullopt;
         }
+    }
+    if (options.replay && (options.script || options.record || options.screenshot || options.seed ||
+                           options.scene || options.autopilot || options.frames || options.dataDir)) {
+        error = "--replay plays the recorded run as it was: it takes only --headless or --window";
+        return std::nullopt;
     }
     if (options.script && options.screenshot) {
         error = "--script takes its screenshots with its own shot lines: drop --screenshot";

@@ -25,6 +25,9 @@ struct CommandLine {
     std::optional<int> frames;
     std::optional<int> scene; // first scene to open (default: the main menu)
     std::optional<WindowSize> window;
+    std::optional<std::filesystem::path> record; // write what the game receives to this file
+    std::optional<std::filesystem::path> replay; // play a recording back and check its states
+    std::optional<std::string> autopilot;        // a skill: easy, medium, hard or 0..1
 };
 
 // Parses argv; on failure returns nullopt and fills `error` with a message for the user.

@@ -15,13 +15,26 @@ uint64_t ClockSeed() {
 }
 } // namespace
 
-Game::Game(const CommandLine& options, int firstScene) {
-    mDataDir = engine::ResolveDataDirectory(options.dataDir);
+Game::Game(const CommandLine& options, int firstScene, const PrefValues* startPrefs) {
+    // A replay plays from the recorded progress and keeps nothing: the player's own folder is not touched.
+    mDataDir = startPrefs ? std::nullopt : engine::ResolveDataDirectory(options.dataDir);
     mPrefs =
         mDataDir ? engine::PrefStore::Open(*mDataDir / "spritzel.db") : std::make_unique<engine::PrefStore>();
     engine::PlayerPrefs::Use(mPrefs.get());
+    if (startPrefs) {
+        mPrefs->DeleteAll();
+        for (const auto& [key, value] : *startPrefs) {
+            if (const auto* number = std::get_if<int32_t>(&value)) {
+                mPrefs->SetInt(key, *number);
+            } else {
+                mPrefs->SetString(key, std::get<std::string>(value));
+            }
+        }
+    }
+    mStartPrefs = mPrefs->values();
 
     const uint64_t seed = options.seed.value_or(ClockSeed());
+    mSeed = seed;
     if (!options.seed) {
         engine::Log::Line("seed ", seed, " (pass --seed ", seed, " to replay this run)");
     }
@@ -29,7 +42,28 @@ Game::Game(const CommandLine& options, int firstScene) {
     InstallServices(*mRuntime, mDataDir, mPrefs->path(), content::MakeServiceScreens());
     content::RegisterScenes(*mRuntime);
     mRuntime->SetFallbackScene(content::kMainMenuScene);
+    mFirstScene = mRuntime->HasScene(firstScene) ? firstScene : content::kMainMenuScene;
     mRuntime->OpenFirstScene(firstScene);
+}
+
+void Game::Frame(float realSeconds) {
+    for (FrameTap* tap : mTaps) {
+        tap->BeforeFrame(realSeconds);
+    }
+    mRuntime->Frame(realSeconds);
+    for (FrameTap* tap : mTaps) {
+        tap->AfterFrame();
+    }
+}
+
+void Game::RemoveTap(FrameTap* tap) {
+    std::erase(mTaps, tap);
+}
+
+void Game::NoteAction(const std::vector<std::string>& words) {
+    for (FrameTap* tap : mTaps) {
+        tap->Action(words);
+    }
 }
 
 Game::~Game() {

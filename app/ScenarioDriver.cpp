@@ -3,6 +3,8 @@
 
 #include "engine/ui.h"
 
+#include "Autopilot.h"
+#include "Recording.h"
 #include "StopSignals.h"
 
 #include <charconv>
@@ -104,7 +106,11 @@ ScenarioDriver::ScenarioDriver(Game& game, std::ostream& out, WindowSession* win
     : mGame(game)
     , mWindow(window)
     , mOut(out)
-    , mReport(game.runtime()) {}
+    , mReport(game.runtime()) {
+    if (const Autopilot* autopilot = game.autopilot()) {
+        mReport.AddSection("autopilot", [autopilot] { return autopilot->Report(); });
+    }
+}
 
 int ScenarioDriver::Run(std::istream& script) {
     int lineNumber = 0;
@@ -166,6 +172,9 @@ std::optional<std::string> ScenarioDriver::Execute(const std::string& line) {
     if (command == "place") {
         return Place(words);
     }
+    if (command == "until") {
+        return Until(words);
+    }
     if (command == "state") {
         if (words.size() != 1) {
             return Usage("state");
@@ -191,14 +200,18 @@ std::optional<std::string> ScenarioDriver::Pref(const std::vector<std::string>& 
             return Usage("pref int KEY VALUE (a 32-bit whole number)");
         }
         engine::PlayerPrefs::SetInt(words[2], value);
+        mGame.NoteAction({"pref", "int", words[2], std::to_string(value)});
         return std::nullopt;
     }
     if (words.size() >= 3 && words[1] == "string") {
-        engine::PlayerPrefs::SetString(words[2], RestOfLine(line, 3));
+        const std::string text = RestOfLine(line, 3);
+        engine::PlayerPrefs::SetString(words[2], text);
+        mGame.NoteAction({"pref", "string", words[2], text});
         return std::nullopt;
     }
     if (words.size() == 3 && words[1] == "delete") {
         engine::PlayerPrefs::DeleteKey(words[2]);
+        mGame.NoteAction({"pref", "delete", words[2]});
         return std::nullopt;
     }
     return Usage("pref int KEY VALUE | pref string KEY TEXT... | pref delete KEY");
@@ -213,7 +226,47 @@ std::optional<std::string> ScenarioDriver::Load(const std::vector<std::string>& 
         return "load: there is no scene " + words[1];
     }
     mGame.runtime().LoadScene(index);
+    mGame.NoteAction({"load", std::to_string(index)});
     return Advance(1);
+}
+
+std::optional<std::string> ScenarioDriver::Until(const std::vector<std::string>& words) {
+    float seconds = 0.0f;
+    if (words.size() != 3 || !ParseFloat(words[2], seconds) || seconds < 0.0f ||
+        static_cast<double>(seconds) * 60.0 > kMostFramesPerLine) {
+        return Usage("until FIELD[,FIELD...] SECONDS (0 to 86400)");
+    }
+    std::vector<std::string> fields;
+    std::istringstream list(words[1]);
+    for (std::string field; std::getline(list, field, ',');) {
+        if (field.empty()) {
+            return Usage("until FIELD[,FIELD...] SECONDS (0 to 86400)");
+        }
+        fields.push_back(field);
+    }
+    const auto reached = [&] {
+        const engine::GameObject* manager = mGame.runtime().scene.FindWithTag("manager");
+        if (!manager) {
+            return false;
+        }
+        for (const std::string& field : fields) {
+            bool value = false;
+            if (FindBoolField(*manager, field, value) && value) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const int frames = static_cast<int>(std::lround(seconds * 60.0f));
+    for (int i = 0; i < frames && !mQuit && !reached(); ++i) {
+        if (auto error = Advance(1)) {
+            return error;
+        }
+        if (mGame.runtime().quitRequested() || StopSignal() != 0) {
+            break;
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> ScenarioDriver::Advance(int frames) {
@@ -237,6 +290,7 @@ std::optional<std::string> ScenarioDriver::Press(const std::vector<std::string>&
     std::string detail;
     switch (mGame.runtime().Get<engine::UiSystem>().PressButton(name, &detail)) {
     case engine::PressResult::Clicked:
+        mGame.NoteAction({"press", name});
         return std::nullopt;
     case engine::PressResult::NotFound:
         return "press: no button named \"" + name + "\"";
@@ -276,8 +330,7 @@ std::optional<std::string> ScenarioDriver::Shot(const std::vector<std::string>& 
     return std::nullopt;
 }
 
-engine::GameObject* ScenarioDriver::FindTarget(const std::string& target) {
-    engine::Scene& scene = mGame.runtime().scene;
+engine::GameObject* FindScenarioTarget(engine::Scene& scene, const std::string& target) {
     if (target == "player") {
         return scene.FindWithTag("player");
     }
@@ -314,10 +367,12 @@ std::optional<std::string> ScenarioDriver::Place(const std::vector<std::string>&
     for (size_t i = 2; i + 3 < n; ++i) {
         name += " " + words[i];
     }
-    engine::GameObject* target = FindTarget(name);
+    engine::GameObject* target = FindScenarioTarget(mGame.runtime().scene, name);
     if (!target) {
         return "place: no object \"" + name + "\"";
     }
     target->transform().SetPosition(position);
+    mGame.NoteAction({"place", name, recording::Number(position.x), recording::Number(position.y),
+                      recording::Number(position.z)});
     return std::nullopt;
 }

@@ -10,12 +10,19 @@
 //   press NAME             click the active, interactable button whose object is named NAME
 //   stick H V              hold the joystick at H, V (−1..1)
 //   place TARGET X Y Z     teleport: TARGET is an object name, #tag, player, or bot:I (slot I)
+//   until FIELD[,FIELD...] SECONDS
+//                          advance frames until one of the match controller's published true/false fields
+//                          is true (until gameWinBool,dead 200: the match is won or the player is down),
+//                          or SECONDS have passed
 //   state                  print one JSON line (StateReport)
 //   shot FILE              save the window's last frame as a PNG (scripts played in a window only)
 //   quit
 //
 // Without --headless a script plays in a real window, each frame drawn at a fixed 1/60 s: the way to take
 // screenshots of any moment of the game.
+//
+// A game played with --autopilot adds its tally of the match to each state line as "autopilot"
+// (app/Autopilot.h).
 //
 // Blank lines and lines starting with '#' are skipped. A bad line prints {"error": "...", "line": N}
 // and ends the run with status 2; a script that ends without quit ends with status 0.
@@ -30,6 +37,9 @@
 #include <ostream>
 #include <string>
 #include <vector>
+
+// The object a place line names: an object name, #tag, player, or bot:I (slot I).
+engine::GameObject* FindScenarioTarget(engine::Scene& scene, const std::string& target);
 
 class ScenarioDriver {
 public:
@@ -47,11 +57,11 @@ private:
     std::optional<std::string> Pref(const std::vector<std::string>& words, const std::string& line);
     std::optional<std::string> Load(const std::vector<std::string>& words);
     std::optional<std::string> Advance(int frames);
+    std::optional<std::string> Until(const std::vector<std::string>& words);
     std::optional<std::string> Press(const std::vector<std::string>& words, const std::string& line);
     std::optional<std::string> Stick(const std::vector<std::string>& words);
     std::optional<std::string> Place(const std::vector<std::string>& words);
     std::optional<std::string> Shot(const std::vector<std::string>& words, const std::string& line);
-    engine::GameObject* FindTarget(const std::string& target);
 
     Game& mGame;
     WindowSession* mWindow;

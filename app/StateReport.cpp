@@ -21,7 +21,12 @@ class IntFieldProbe final : public engine::FieldWriter {
 public:
     explicit IntFieldProbe(std::string_view field)
         : mField(field) {}
-    void WriteBool(std::string_view, bool) override {}
+    void WriteBool(std::string_view name, bool value) override {
+        if (mDepth == 0 && name == mField) {
+            mFoundBool = true;
+            mBool = value;
+        }
+    }
     void WriteInt(std::string_view name, int64_t value) override {
         if (mDepth == 0 && name == mField) {
             mFound = true;
@@ -37,6 +42,8 @@ public:
 
     bool mFound = false;
     int64_t mValue = 0;
+    bool mFoundBool = false;
+    bool mBool = false;
 
 private:
     std::string_view mField;
@@ -124,6 +131,22 @@ bool FindIntField(const engine::GameObject& object, std::string_view field, int6
         }
     }
     return false;
+}
+
+bool FindBoolField(const engine::GameObject& object, std::string_view field, bool& value) {
+    for (const auto& component : object.components()) {
+        IntFieldProbe probe(field);
+        component->Fields(probe);
+        if (probe.mFoundBool) {
+            value = probe.mBool;
+            return true;
+        }
+    }
+    return false;
+}
+
+void StateReport::AddSection(std::string key, std::function<nlohmann::ordered_json()> fill) {
+    mSections.emplace_back(std::move(key), std::move(fill));
 }
 
 std::string JsonLine(const nlohmann::ordered_json& value) {
@@ -241,5 +264,8 @@ Json StateReport::Take() {
     sound["music"] = music ? Json(music->name()) : Json(nullptr);
     sound["musicOn"] = music != nullptr && audio.busGain(engine::AudioBus::Music) > 0.0f;
     state["audio"] = std::move(sound);
+    for (const auto& [key, fill] : mSections) {
+        state[key] = fill();
+    }
     return state;
 }

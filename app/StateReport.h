@@ -8,13 +8,14 @@
 // heard}). Fighters carry "name", "tag", "active", "position", "velocity", "localScale", "mass" and
 // "components" {type name: published fields}; "forward" (the facing, a unit vector) and "plate" (the
 // fighter's name panel: {"name", "flag" (the country), "active", "position" [x, y] on the canvas}, or null
-// without one) are added to that list.
+// without one) are added to that list. Sections added with AddSection follow "audio".
 #pragma once
 
 #include "engine/scene_runtime.h"
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,15 +32,20 @@ public:
 
     // The report; the log lines reported are taken out of the buffer.
     nlohmann::ordered_json Take();
+    // Adds a key after the others, filled at each report (the autopilot's tally).
+    void AddSection(std::string key, std::function<nlohmann::ordered_json()> fill);
 
 private:
     engine::SceneRuntime& mRuntime;
     std::vector<std::string> mLog;
     uint64_t mAudioCursor = 0;
     int mListener;
+    std::vector<std::pair<std::string, std::function<nlohmann::ordered_json()>>> mSections;
 };
 
 // Published fields of one object's components, merged: {type name: {field: value}}.
 nlohmann::ordered_json ComponentFields(const engine::GameObject& object);
 // The value of an integer field a component publishes under `field`, if any component of the object does.
 bool FindIntField(const engine::GameObject& object, std::string_view field, int64_t& value);
+// The same for a true/false field.
+bool FindBoolField(const engine::GameObject& object, std::string_view field, bool& value);

@@ -101,7 +101,8 @@ bool WindowSession::Step(float seconds) {
     }
     engine::SceneRuntime& runtime = mGame.runtime();
     engine::Screen& screen = runtime.Get<engine::Screen>();
-    const engine::sdl::WindowEvents events = mParts->window->Pump(runtime.input);
+    engine::Input dropped;
+    const engine::sdl::WindowEvents events = mParts->window->Pump(mIgnoreInput ? dropped : runtime.input);
     if (events.quit) {
         mParts->closed = true;
         return false;
@@ -110,7 +111,7 @@ bool WindowSession::Step(float seconds) {
         const glm::ivec2 size = mParts->window->drawableSize();
         screen.SetSize(size.x, size.y);
     }
-    if (events.paused) {
+    if (events.paused && !mIgnoreInput) {
         runtime.SetApplicationPaused(*events.paused);
     }
     mGame.Frame(seconds);

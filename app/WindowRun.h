@@ -35,6 +35,9 @@ public:
     // One frame: the window's events, the game's frame of `seconds`, the picture on screen. False once the
     // window was closed or the game asked to quit.
     bool Step(float seconds);
+    // From now on the devices' input is read and dropped (only closing the window counts): a replay feeds
+    // the game its recorded input instead.
+    void IgnoreDeviceInput() { mIgnoreInput = true; }
     // Saves the last frame drawn; false (with `error`) if it cannot.
     bool SaveScreenshot(const std::filesystem::path& file, std::string& error);
 
@@ -43,4 +46,5 @@ private:
     explicit WindowSession(Game& game, std::unique_ptr<Parts> parts);
     Game& mGame;
     std::unique_ptr<Parts> mParts;
+    bool mIgnoreInput = false;
 };

@@ -1,8 +1,10 @@
 // app/main.cpp: the spritzel program: a window run, a headless run, or the scenario driver.
 #include "engine/log.h"
 
+#include "Autopilot.h"
 #include "CommandLine.h"
 #include "Game.h"
+#include "Replay.h"
 #include "ScenarioDriver.h"
 #include "StateReport.h"
 #include "StopSignals.h"
@@ -61,7 +63,26 @@ int main(int argc, char** argv) {
         std::cout << kUsage;
         return EXIT_SUCCESS;
     }
+    if (options->replay) {
+        return RunReplay(*options->replay, !options->headless, options->window, std::cout);
+    }
     Game game(*options, options->scene.value_or(content::kMainMenuScene));
+    // The autopilot's tap comes first, so that a recording holds the input it gave.
+    std::unique_ptr<Autopilot> autopilot;
+    if (options->autopilot) {
+        autopilot = std::make_unique<Autopilot>(game, *AutopilotSkill::Parse(*options->autopilot));
+        game.AddTap(autopilot.get());
+        game.SetAutopilot(autopilot.get());
+    }
+    std::unique_ptr<Recorder> recorder;
+    if (options->record) {
+        recorder = Recorder::Open(game, *options->record, error);
+        if (!recorder) {
+            std::cerr << "spritzel: " << error << "\n";
+            return EXIT_FAILURE;
+        }
+        game.AddTap(recorder.get());
+    }
     if (options->script && !options->headless) {
         std::string error;
         auto window = HasDisplay() ? WindowSession::Open(game, false, options->window, error) : nullptr;

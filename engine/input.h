@@ -84,12 +84,14 @@ public:
     void SetScriptedStick(const glm::vec2& value);
     void ClearScriptedStick() { mScriptedStick.reset(); }
     bool hasScriptedStick() const { return mScriptedStick.has_value(); }
+    const std::optional<glm::vec2>& scriptedStick() const { return mScriptedStick; }
     // The on-screen joystick while it is held; released, the next source speaks.
     void SetTouchStick(const glm::vec2& value);
     void ReleaseTouchStick() { mTouchStick.reset(); }
     bool touchStickHeld() const { return mTouchStick.has_value(); }
     // A gamepad's stick with its dead zone already applied (zero means "not speaking").
     void SetGamepadStick(const glm::vec2& value);
+    glm::vec2 gamepadStick() const { return mGamepadStick; }
     // The stick that the held WASD/arrow keys make.
     glm::vec2 keyStick() const;
 

@@ -38,11 +38,25 @@ TEST(CommandLine, RefusesWhatCannotWorkAndSaysWhy) {
           Case{{"--frames", "-1"}, "--frames needs a whole number of 0 or more"},
           Case{{"--seed", "x"}, "--seed needs a whole number"},
           Case{{"--script", "a", "--screenshot", "b.png"}, "--script takes its screenshots"},
-          Case{{"--bogus"}, "unknown option \"--bogus\""}}) {
+          Case{{"--autopilot", "expert"}, "--autopilot needs easy, medium, hard or a skill from 0 to 1"},
+          Case{{"--autopilot", "1.5"}, "--autopilot needs easy"},
+          Case{{"--autopilot"}, "--autopilot needs a skill"},
+          Case{{"--replay", "a.rec", "--seed", "3"}, "--replay plays the recorded run as it was"},
+          Case{{"--replay", "a.rec", "--script", "s"}, "--replay plays the recorded run as it was"},
+          Case{{"--record"}, "--record needs a file"}, Case{{"--bogus"}, "unknown option \"--bogus\""}}) {
         std::string error;
         EXPECT_FALSE(Parse(c.args, error)) << c.args[0];
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
     }
+}
+
+TEST(CommandLine, TakesTheAutopilotsSkillByNameOrNumber) {
+    std::string error;
+    const auto options = Parse({"--autopilot", "0.75", "--record", "run.rec"}, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->autopilot, "0.75");
+    EXPECT_EQ(options->record, std::filesystem::path("run.rec"));
+    EXPECT_TRUE(Parse({"--replay", "run.rec", "--headless"}, error)) << error;
 }
 
 } // namespace

@@ -1,0 +1,390 @@
+// app/Autopilot.cpp: the autopilot's policy and its tally of the match.
+#include "Autopilot.h"
+
+#include "engine/physics.h"
+#include "engine/prefs.h"
+#include "engine/reflect.h"
+#include "engine/ui.h"
+
+#include "content/Layers.h"
+#include "game/SavedProgress.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+constexpr const char* kMadnessButton = "PowerUpFor15KillButton";
+constexpr float kFallHeight = -1.5f;
+// How near a bot must be for madness to be worth starting.
+constexpr float kMadnessReach = 18.0f;
+// A pickup is worth a detour when it is this much nearer than the nearest bot.
+constexpr float kPickupDetour = 0.6f;
+constexpr float kPickupReach = 20.0f;
+// The fighters' colliders are capsules of radius 0.5 in their own scale.
+constexpr float kColliderRadius = 0.5f;
+constexpr float kTouchSlack = 0.25f;
+
+// The published scalar fields of an object's components, read by name (top level only).
+class FieldProbe final : public engine::FieldWriter {
+public:
+    void WriteBool(std::string_view name, bool value) override { Put(name, value ? 1.0 : 0.0); }
+    void WriteInt(std::string_view name, int64_t value) override { Put(name, static_cast<double>(value)); }
+    void WriteFloat(std::string_view name, double value) override { Put(name, value); }
+    void WriteString(std::string_view, std::string_view) override {}
+    void WriteVector(std::string_view, const float*, int) override {}
+    void WriteNull(std::string_view) override {}
+    void BeginList(std::string_view) override { ++mDepth; }
+    void EndList() override { --mDepth; }
+
+    static FieldProbe Of(const engine::GameObject& object) {
+        FieldProbe probe;
+        for (const auto& component : object.components()) {
+            if (component->IsAlive()) {
+                component->Fields(probe);
+            }
+        }
+        return probe;
+    }
+    double Get(std::string_view name, double otherwise = 0.0) const {
+        for (const auto& [key, value] : mValues) {
+            if (key == name) {
+                return value;
+            }
+        }
+        return otherwise;
+    }
+    bool Flag(std::string_view name) const { return Get(name) != 0.0; }
+
+private:
+    void Put(std::string_view name, double value) {
+        if (mDepth == 0) {
+            mValues.emplace_back(std::string(name), value);
+        }
+    }
+    std::vector<std::pair<std::string, double>> mValues;
+    int mDepth = 0;
+};
+
+glm::vec2 Flat(const glm::vec3& v) {
+    return glm::vec2(v.x, v.z);
+}
+
+glm::vec2 Rotate(const glm::vec2& v, float degrees) {
+    const float r = glm::radians(degrees);
+    const float c = std::cos(r);
+    const float s = std::sin(r);
+    return glm::vec2(c * v.x - s * v.y, s * v.x + c * v.y);
+}
+
+// A bot slot from a credit key's value, or -1 for nobody.
+int CreditSlot(const std::string& value) {
+    int slot = -1;
+    const auto result = std::from_chars(value.data(), value.data() + value.size(), slot);
+    return result.ec == std::errc() && result.ptr == value.data() + value.size() ? slot : -1;
+}
+
+struct BotView {
+    engine::GameObject* object = nullptr;
+    int slot = -1;
+    bool down = false;
+};
+
+std::vector<BotView> Bots(engine::Scene& scene) {
+    std::vector<BotView> bots;
+    scene.ForEachObject([&](engine::GameObject& object) {
+        if (object.tag != "bot0" || !object.isLive()) {
+            return;
+        }
+        const FieldProbe fields = FieldProbe::Of(object);
+        bots.push_back(BotView{&object, static_cast<int>(fields.Get("BotID", -1.0)), fields.Flag("dead")});
+    });
+    std::sort(bots.begin(), bots.end(), [](const BotView& a, const BotView& b) { return a.slot < b.slot; });
+    return bots;
+}
+
+} // namespace
+
+std::optional<AutopilotSkill> AutopilotSkill::Parse(const std::string& text) {
+    if (text == "easy") {
+        return AutopilotSkill{0.25f};
+    }
+    if (text == "medium") {
+        return AutopilotSkill{0.5f};
+    }
+    if (text == "hard") {
+        return AutopilotSkill{0.9f};
+    }
+    float level = 0.0f;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), level);
+    if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size() ||
+        !(level >= 0.0f && level <= 1.0f)) {
+        return std::nullopt;
+    }
+    return AutopilotSkill{level};
+}
+
+Autopilot::Autopilot(Game& game, AutopilotSkill skill)
+    : mGame(game)
+    , mSkill(skill)
+    , mRandom(static_cast<std::mt19937::result_type>(game.seed() ^ 0x5eed5eedu)) {}
+
+void Autopilot::BeforeFrame(float& seconds) {
+    Steer(seconds);
+}
+
+void Autopilot::Steer(float seconds) {
+    engine::SceneRuntime& runtime = mGame.runtime();
+    engine::Scene& scene = runtime.scene;
+    mClock += static_cast<double>(seconds);
+    engine::GameObject* manager = scene.FindWithTag("manager");
+    engine::GameObject* player = scene.FindWithTag("player");
+    if (!manager || !player) {
+        mPending.clear();
+        return;
+    }
+    const FieldProbe match = FieldProbe::Of(*manager);
+    if (!match.Flag("playing") || match.Flag("dead") || !player->activeInHierarchy()) {
+        return;
+    }
+
+    if (mClock >= mNextAimDraw) {
+        const float most = mSkill.aimErrorDegrees();
+        mAimOffset = std::uniform_real_distribution<float>(-most, most)(mRandom);
+        mNextAimDraw = mClock + 0.5;
+    }
+
+    const glm::vec3 at = player->transform().position();
+    const glm::vec2 here = Flat(at);
+    glm::vec2 forward = Flat(player->transform().forward());
+    forward = glm::length(forward) > 1e-4f ? glm::normalize(forward) : glm::vec2(0.0f, 1.0f);
+
+    // The nearest bot still in the arena, and the nearest pickup.
+    float nearestBot = std::numeric_limits<float>::infinity();
+    glm::vec2 aim = forward;
+    for (const BotView& bot : Bots(scene)) {
+        if (bot.down || !bot.object->activeInHierarchy()) {
+            continue;
+        }
+        const glm::vec2 to = Flat(bot.object->transform().position()) - here;
+        const float distance = glm::length(to);
+        if (distance > 1e-3f && distance < nearestBot) {
+            nearestBot = distance;
+            aim = to / distance;
+        }
+    }
+    std::vector<engine::GameObject*> pickups;
+    std::vector<engine::GameObject*> ofKind;
+    for (const char* tag : {"waterRangeBooster", "speedUpBooster"}) {
+        scene.FindGameObjectsWithTag(tag, ofKind);
+        pickups.insert(pickups.end(), ofKind.begin(), ofKind.end());
+    }
+    float nearestPickup = std::min(kPickupReach, nearestBot * kPickupDetour);
+    for (engine::GameObject* pickup : pickups) {
+        if (!pickup->activeInHierarchy()) {
+            continue;
+        }
+        const glm::vec2 to = Flat(pickup->transform().position()) - here;
+        const float distance = glm::length(to);
+        if (distance > 1e-3f && distance < nearestPickup) {
+            nearestPickup = distance;
+            aim = to / distance;
+        }
+    }
+    aim = Rotate(aim, mAimOffset);
+
+    // Keep off the edges: the ground must be there along the way ahead, farther out the faster we go.
+    engine::PhysicsWorld& physics = runtime.Get<engine::PhysicsWorld>();
+    const float scale = player->transform().localScale().x;
+    const float speed = static_cast<float>(FieldProbe::Of(*player).Get("speed", 8.0));
+    const float reach = std::max(3.0f, speed * 0.5f) + scale * kColliderRadius;
+    const auto onFloor = [&](const glm::vec2& direction) {
+        for (const float part : {0.35f, 0.7f, 1.0f}) {
+            const glm::vec2 ahead = here + direction * reach * part;
+            engine::RaycastHit hit;
+            if (!physics.Raycast(glm::vec3(ahead.x, at.y + 5.0f, ahead.y), glm::vec3(0.0f, -1.0f, 0.0f),
+                                 40.0f, 1u << content::layers::kFloor, hit)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    glm::vec2 choice = aim;
+    if (!onFloor(aim)) {
+        bool found = false;
+        for (float turn = 30.0f; turn <= 180.0f && !found; turn += 30.0f) {
+            for (const float sign : {1.0f, -1.0f}) {
+                const glm::vec2 candidate = Rotate(aim, sign * turn);
+                if (onFloor(candidate)) {
+                    choice = candidate;
+                    found = true;
+                    break;
+                }
+            }
+        }
+        if (!found && glm::length(here) > 1e-3f) {
+            choice = -here / glm::length(here); // nothing ahead holds: head for the middle
+        }
+    }
+
+    // A person acts on what they saw a moment ago.
+    mPending.emplace_back(mClock + static_cast<double>(mSkill.reactionSeconds()), choice);
+    std::optional<glm::vec2> act;
+    while (!mPending.empty() && mPending.front().first <= mClock) {
+        act = mPending.front().second;
+        mPending.pop_front();
+    }
+    if (act) {
+        runtime.input.SetGamepadStick(*act);
+    }
+
+    // Madness, once charged and a bot is within reach, after the same moment of reaction.
+    engine::UiSystem& ui = runtime.Get<engine::UiSystem>();
+    engine::GameObject* button = scene.Find(kMadnessButton);
+    const auto* control = button ? button->GetComponent<engine::Button>() : nullptr;
+    const bool ready = control && button->activeInHierarchy() && control->interactable &&
+                       !match.Flag("getMadBool") && nearestBot < kMadnessReach;
+    if (!ready) {
+        mMadnessSeenAt.reset();
+        return;
+    }
+    if (!mMadnessSeenAt) {
+        mMadnessSeenAt = mClock;
+    }
+    if (mClock - *mMadnessSeenAt >= static_cast<double>(mSkill.reactionSeconds()) &&
+        ui.PressButton(kMadnessButton) == engine::PressResult::Clicked) {
+        mGame.NoteAction({"press", kMadnessButton});
+        mMadnessSeenAt.reset();
+    }
+}
+
+void Autopilot::AfterFrame() {
+    Observe();
+}
+
+void Autopilot::Observe() {
+    engine::SceneRuntime& runtime = mGame.runtime();
+    engine::Scene& scene = runtime.scene;
+    engine::GameObject* manager = scene.FindWithTag("manager");
+    // Null once the player is out of the arena (it is switched off).
+    engine::GameObject* player = scene.FindWithTag("player");
+    if (!manager) {
+        return;
+    }
+    if (manager != mScene) {
+        // A new arena (or the same one reloaded): a new match.
+        mScene = manager;
+        mTally = Tally{};
+        mBotDown.clear();
+        mWasDead = mWasMad = mHadWaterBoost = mHadSpeedBoost = false;
+        mPending.clear();
+    }
+    const FieldProbe match = FieldProbe::Of(*manager);
+    mTally.level = static_cast<int>(match.Get("LEVEL"));
+    mTally.mode = static_cast<int>(match.Get("classicOrSurvive"));
+    const bool playing = match.Flag("playing");
+    const bool dead = match.Flag("dead");
+    const bool won = match.Flag("gameWinBool");
+    if (playing) {
+        mTally.started = true;
+    }
+    if (!mTally.started || mTally.result) {
+        return;
+    }
+    const double dt = static_cast<double>(runtime.time.deltaTime());
+    mTally.seconds += dt;
+
+    const auto knockOut = [this] {
+        if (!mTally.firstKnockOut) {
+            mTally.firstKnockOut = mTally.seconds;
+        }
+    };
+    const std::vector<BotView> bots = Bots(scene);
+    const glm::vec3 at = player ? player->transform().position() : glm::vec3(0.0f);
+    const float playerRadius = player ? kColliderRadius * player->transform().localScale().x : 0.0f;
+    bool touching = false;
+    for (const BotView& bot : bots) {
+        const size_t slot = static_cast<size_t>(std::max(bot.slot, 0));
+        if (mBotDown.size() <= slot) {
+            mBotDown.resize(slot + 1, false);
+        }
+        if (bot.down && !mBotDown[slot]) {
+            knockOut();
+            const std::string credit = engine::PlayerPrefs::GetString(std::to_string(bot.slot));
+            if (credit == keys::kPlayerCredit) {
+                ++mTally.byPlayer;
+            } else if (CreditSlot(credit) >= 0 && CreditSlot(credit) != bot.slot) {
+                ++mTally.byBots;
+            } else {
+                ++mTally.selfFalls;
+            }
+        }
+        mBotDown[slot] = bot.down;
+        if (player && !bot.down && bot.object->activeInHierarchy()) {
+            const glm::vec3 other = bot.object->transform().position();
+            const float reach =
+                playerRadius + kColliderRadius * bot.object->transform().localScale().x + kTouchSlack;
+            if (glm::length(Flat(other - at)) < reach && std::abs(other.y - at.y) < reach) {
+                touching = true;
+            }
+        }
+    }
+    if (touching && playing) {
+        mTally.contact += dt;
+        mTally.longestContact = std::max(mTally.longestContact, mTally.contact);
+    } else {
+        if (mTally.contact > static_cast<double>(kLockSeconds)) {
+            ++mTally.locks;
+        }
+        mTally.contact = 0.0;
+    }
+
+    const FieldProbe own = player ? FieldProbe::Of(*player) : FieldProbe();
+    const bool water = own.Flag("waterBoosterBool");
+    const bool speed = own.Flag("speedBoosterBool");
+    mTally.pickups += (water && !mHadWaterBoost) + (speed && !mHadSpeedBoost);
+    mHadWaterBoost = water;
+    mHadSpeedBoost = speed;
+    const bool mad = match.Flag("getMadBool");
+    mTally.madness += mad && !mWasMad;
+    mWasMad = mad;
+    if (mTally.mode == 2 && match.Get("surviveTime", 1.0) <= 0.0 && !dead) {
+        mTally.surviveClockReached = true;
+    }
+
+    if (dead && !mWasDead) {
+        knockOut();
+        const int slot = CreditSlot(engine::PlayerPrefs::GetString(keys::kPlayerCredit));
+        const bool credited = slot >= 0 && slot < static_cast<int>(bots.size());
+        mTally.playerFall = credited ? "credited" : "self";
+        mTally.result = "lost";
+    } else if (won) {
+        mTally.result = "won";
+    }
+    mWasDead = dead;
+    if (mTally.result && mTally.contact > static_cast<double>(kLockSeconds)) {
+        ++mTally.locks;
+    }
+}
+
+nlohmann::ordered_json Autopilot::Report() const {
+    using Json = nlohmann::ordered_json;
+    const auto optional = [](const auto& value) { return value ? Json(*value) : Json(nullptr); };
+    Json report = Json::object();
+    report["skill"] = mSkill.level;
+    report["level"] = mTally.level;
+    report["mode"] = mTally.mode == 2 ? "survive" : "classic";
+    report["result"] = optional(mTally.result);
+    report["seconds"] = mTally.seconds;
+    report["firstKnockOutSeconds"] = optional(mTally.firstKnockOut);
+    report["knockOuts"] = {
+        {"byPlayer", mTally.byPlayer}, {"byBots", mTally.byBots}, {"selfFalls", mTally.selfFalls}};
+    report["playerFall"] = optional(mTally.playerFall);
+    report["contactSeconds"] = mTally.longestContact;
+    report["locks"] = mTally.locks;
+    report["pickups"] = mTally.pickups;
+    report["madness"] = mTally.madness;
+    report["surviveClockReached"] = mTally.surviveClockReached;
+    return report;
+}
