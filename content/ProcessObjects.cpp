@@ -63,10 +63,35 @@ private:
     int mShown = -1;
 };
 
+// The medal panels pop in from nothing, so their own veil grows with them: a solid backdrop stands behind
+// them, unscaled, for as long as one of them shows, and the result card never shows through.
+class MedalBackdrop final : public engine::Component {
+public:
+    engine::Ref<engine::GameObject> backdrop;
+
+protected:
+    void LateUpdate() override {
+        const auto* holder = GetComponent<MedalPanels>();
+        if (!holder || !backdrop) {
+            return;
+        }
+        bool shown = false;
+        for (const auto& panel : holder->medalPanels) {
+            shown = shown || (panel && panel->activeSelf());
+        }
+        if (backdrop->activeSelf() != shown) {
+            backdrop->SetActive(shown);
+        }
+    }
+};
+
 void BuildMedalPanels(engine::Scene& scene) {
     namespace ui = content::ui;
     engine::GameObject& canvas = ui::MakeCanvas(scene, "MedalCanvas", 50);
     auto& holder = canvas.AddComponent<MedalPanels>();
+    engine::GameObject& backdrop = ui::Shade(canvas, "MedalBackdrop", engine::Rgb(0x1B2036));
+    backdrop.SetActive(false);
+    canvas.AddComponent<MedalBackdrop>().backdrop = &backdrop;
     const auto& medals = MedalSprites();
     for (int medal = 0; medal <= kTopMedal; ++medal) {
         // A dark veil of its own, so the medal reads cleanly over the result card beneath it.

@@ -6,7 +6,9 @@ namespace content::ui {
 engine::GameObject& MakeCanvas(engine::Scene& scene, std::string name, int sortingOrder) {
     engine::GameObject& canvas = scene.CreateObject(std::move(name));
     canvas.AddComponent<engine::RectTransform>();
-    canvas.AddComponent<engine::Canvas>().sortingOrder = sortingOrder;
+    auto& surface = canvas.AddComponent<engine::Canvas>();
+    surface.sortingOrder = sortingOrder;
+    surface.screenMatchMode = engine::ScreenMatchMode::Expand;
     return canvas;
 }
 

@@ -17,7 +17,7 @@ namespace content::ui {
 namespace colour {
 inline const engine::Color kInk = engine::Rgb(0x1D2342); // text on light cards
 inline const engine::Color kPaper = engine::Rgb(0xFFFFFF);
-inline const engine::Color kCard = engine::Rgb(0xFFFFFF, 0.94f);
+inline const engine::Color kCard = engine::Rgb(0xFFFFFF); // opaque: nothing behind a card shows through
 inline const engine::Color kShade = engine::Rgb(0x0B1030, 0.55f); // dims the game behind a menu
 inline const engine::Color kBar = engine::Rgb(0x1D2342, 0.72f);   // the in-play top bar
 inline const engine::Color kPrimary = engine::Rgb(0x2ECC71);      // go: play, continue, next
@@ -38,7 +38,9 @@ inline constexpr float kSmall = 42.0f;
 inline constexpr float kButtonHeight = 170.0f;
 } // namespace size
 
-// The screen-space canvas every screen hangs from, tagged and named as given.
+// The screen-space canvas every screen hangs from, tagged and named as given. It expands: the whole portrait
+// reference is on screen in a window of any shape, and the spare room on the longer side goes to the edges
+// (the corners' buttons move out with them, centred cards stay centred).
 engine::GameObject& MakeCanvas(engine::Scene& scene, std::string name, int sortingOrder);
 
 // A UI object placed in its parent.

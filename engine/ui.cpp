@@ -639,7 +639,9 @@ void UiSystem::LayoutCanvas(Canvas& canvas) {
     // Blend in log space, so that matching halfway between a wide and a tall fit is the geometric mean.
     const float logWidth = std::log2(screen.x / reference.x);
     const float logHeight = std::log2(screen.y / reference.y);
-    const float scale = std::exp2(glm::mix(logWidth, logHeight, Clamp01(canvas.matchWidthOrHeight)));
+    const float scale = canvas.screenMatchMode == ScreenMatchMode::Expand
+                            ? std::exp2(std::min(logWidth, logHeight))
+                            : std::exp2(glm::mix(logWidth, logHeight, Clamp01(canvas.matchWidthOrHeight)));
     canvas.mScale = scale;
     canvas.mSize = screen / scale;
 

@@ -5,7 +5,8 @@
 //           Rich text · Button · InputField · Panel · Joystick · OffScreenIndicator · UiSystem.
 //
 // Layout. A Canvas is the root of a UI tree; it scales its reference resolution (1080 × 1920, portrait) to
-// the screen, matching width or height or a blend of both (matchWidthOrHeight 0 = width, 1 = height), so
+// the screen, matching width or height or a blend of both (matchWidthOrHeight 0 = width, 1 = height), or
+// expanding (the whole reference fits on any screen shape, the canvas growing along the longer side), so
 // one canvas unit is scaleFactor() pixels. Each child's RectTransform places a rectangle in its parent's:
 // anchors (fractions of the parent), a pivot (a fraction of itself), sizeDelta (its size beyond the
 // anchors' span) and anchoredPosition (its pivot from the anchors' reference point). The canvas object's
@@ -150,9 +151,16 @@ Sprite Check();
 
 // -------------------------------------------------------------------------------------------- Canvas
 
+// How the reference resolution meets a screen of another shape.
+enum class ScreenMatchMode : uint8_t {
+    MatchWidthOrHeight, // blend the width and height fits by matchWidthOrHeight; may cut the reference
+    Expand,             // the smaller fit: the reference is always wholly on screen, with room to spare
+};
+
 class Canvas : public Component {
 public:
     glm::vec2 referenceResolution{1080.0f, 1920.0f};
+    ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
     float matchWidthOrHeight = 0.5f;
     int sortingOrder = 0;
 

@@ -79,17 +79,25 @@ TEST_F(UiTest, CanvasScalesTheReferenceResolutionToTheWindow) {
         stretched = &engine::CreateUiObject(root, "Stretched");
         stretched->GetComponent<RectTransform>()->Stretch(10.0f, 20.0f, 30.0f, 40.0f);
     });
+    using Mode = engine::ScreenMatchMode;
     struct Case {
         int width;
         int height;
         float match;
         float scale;
+        Mode mode = Mode::MatchWidthOrHeight;
     };
+    // Expanding takes the smaller of the two fits whatever the blend says: a wide window fits the height,
+    // a tall one the width.
     for (const Case c :
          {Case{1080, 1920, 0.5f, 1.0f}, Case{540, 960, 0.5f, 0.5f}, Case{1080, 1080, 0.0f, 1.0f},
-          Case{1080, 1080, 1.0f, 0.5625f}, Case{2160, 1920, 0.5f, std::sqrt(2.0f)}}) {
-        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " match " << c.match);
+          Case{1080, 1080, 1.0f, 0.5625f}, Case{2160, 1920, 0.5f, std::sqrt(2.0f)},
+          Case{1280, 720, 0.5f, 0.375f, Mode::Expand}, Case{768, 1024, 0.0f, 0.5333333f, Mode::Expand},
+          Case{720, 1600, 1.0f, 0.6666667f, Mode::Expand}, Case{540, 960, 0.5f, 0.5f, Mode::Expand}}) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " match " << c.match << " mode "
+                                        << static_cast<int>(c.mode));
         canvas().matchWidthOrHeight = c.match;
+        canvas().screenMatchMode = c.mode;
         Resize(c.width, c.height);
         const float s = c.scale;
         EXPECT_NEAR(canvas().scaleFactor(), s, 1e-4f);
