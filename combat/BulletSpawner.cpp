@@ -23,7 +23,7 @@ void BulletSpawnerT<Family>::Start() {
     NamePanelHeight = 10;
     if (engine::GameObject* panel = plate.Create(scene(), NamePanelPrefab, transform().position())) {
         NamePanel = panel;
-        plate.Follow(scene(), panel, transform().position(), NamePanelHeight);
+        plate.Follow(scene(), panel, transform(), NamePanelHeight);
         SetNamePanel(*panel, botName, flag);
     }
     BulletDestroyDistanceWithBoost = BulletDestroyDistance;
@@ -50,7 +50,7 @@ void BulletSpawnerT<Family>::OnDisable() {
 
 template <class Family>
 void BulletSpawnerT<Family>::LateUpdate() {
-    plate.Follow(scene(), NamePanel.Get(), transform().position(), NamePanelHeight);
+    plate.Follow(scene(), NamePanel.Get(), transform(), NamePanelHeight);
 }
 
 template <class Family>

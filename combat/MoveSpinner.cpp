@@ -63,7 +63,7 @@ void MoveSpinnerT<Family>::FixedUpdate() {
 
 template <class Family>
 void MoveSpinnerT<Family>::LateUpdate() {
-    plate.Follow(scene(), NamePanel.Get(), transform().position(), NamePanelHeight);
+    plate.Follow(scene(), NamePanel.Get(), transform(), NamePanelHeight);
 }
 
 template <class Family>

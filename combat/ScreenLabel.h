@@ -24,6 +24,9 @@ struct ScreenLabelPlacement {
     void Find(const engine::Scene& scene);
     // Moves `label` over `worldPoint`; leaves it where it is if the cameras or the canvas are missing.
     void Place(engine::GameObject& label, const glm::vec3& worldPoint);
+    // The canvas-local point of `worldPoint` and its distance from the camera; false when the cameras or
+    // the canvas are missing or the point is behind the camera.
+    bool Project(const glm::vec3& worldPoint, glm::vec2& local, float& distance) const;
 };
 
 // A name panel's parts: its first child's first child carries the name text, and that node's first child
@@ -51,14 +54,49 @@ protected:
     ~NamePlateCarrier() = default;
 };
 
+// Where a name panel's visible plate (its first child) stands this frame, in canvas units: written by
+// NamePlate::Follow, read by the NamePlateStack that settles overlaps.
+class NamePlateFit final : public engine::Component {
+public:
+    bool onScreen = false;
+    bool covered = false; // a nearer plate overlaps it: it stays hidden
+    float distance = 0.0f;
+    glm::vec2 center{0.0f};
+    glm::vec2 halfSize{0.0f};
+};
+
+// Settles the plates of one folder once per frame: nearest first, a plate that overlaps a nearer shown one
+// is hidden. It works on the positions of the frame before, which the eye cannot tell apart.
+class NamePlateStack final : public engine::Component {
+protected:
+    void Update() override;
+};
+
 // A fighter's name panel: made from its template inside the "emptyForNames" folder, and kept `height`
-// units above the fighter on screen, through whichever camera is main at the time.
+// units above the fighter on screen, through whichever camera is main at the time. The panel itself stands
+// at that anchor; its visible plate sits just above the fighter's head as the camera sees it, smaller the
+// farther the fighter is, always wholly on screen and below the top bar, and hidden while the fighter is
+// off screen (the edge arrows point there) or a nearer fighter's plate would overlap it.
 class NamePlate {
 public:
+    // The plate's height above the head, and the band of sizes it takes with distance.
+    static constexpr float kLift = 14.0f;
+    static constexpr float kNearDistance = 40.0f; // full size at this distance or nearer
+    static constexpr float kSmallest = 0.55f;
+    static constexpr float kTopReserve = 250.0f; // canvas units kept clear under the top edge
+    static constexpr float kEdgeMargin = 12.0f;
+    // The head's height above the fighter's origin, per unit of its scale.
+    static constexpr float kHeadPerScale = 1.15f;
+
     // Finds the canvas and the UI camera, and makes the panel when there is a template.
     engine::GameObject* Create(engine::Scene& scene, const engine::Template* prefab, const glm::vec3& at);
     void Follow(const engine::Scene& scene, engine::GameObject* panel, const glm::vec3& fighter, int height);
+    // As above, and fits the visible plate over the fighter's head.
+    void Follow(const engine::Scene& scene, engine::GameObject* panel, const engine::Transform& fighter,
+                int height);
 
 private:
+    void FitPlate(engine::GameObject& panel, const engine::Transform& fighter);
+
     ScreenLabelPlacement placement;
 };
