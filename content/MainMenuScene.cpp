@@ -183,8 +183,9 @@ void BuildRankBar(MainMenuUI& menu, GameObject& canvas) {
 void BuildMainPanel(MainMenuUI& menu, GameObject& canvas) {
     GameObject& main = ui::Fill(canvas, "mainMenuPanel");
     menu.mainMenuPanel = &main;
+    // Narrow enough to stay clear of the settings gear in the top-right corner.
     ui::centred::Label(main, "Title", "Spritzel<color=#36C5FF>.io</color>", size::kHuge * 0.8f, {0.5f, 1.0f},
-                       {1000.0f, 220.0f}, {0.0f, -190.0f}, colour::kPaper);
+                       {700.0f, 200.0f}, {0.0f, -200.0f}, colour::kPaper);
 
     GameObject& card = ui::centred::Card(main, "Card", {0.5f, 0.0f}, {960.0f, 820.0f}, {0.0f, 450.0f});
     GameObject& field = ui::centred::Node(card, "NameField", {0.5f, 0.86f}, {760.0f, 130.0f});
@@ -243,7 +244,7 @@ void BuildModePanel(MainMenuUI& menu, GameObject& canvas) {
     menu.Mode1Button = &ModeChoice(card, "Mode1Button", "CLASSIC", "Clear the whole lobby", 0.66f);
     menu.Mode2Button = &ModeChoice(card, "Mode2Button", "SURVIVE", "Last two minutes, faster", 0.4f);
     menu.CloseButton =
-        &ui::centred::MakeButton(card, "CloseButton", "DONE", {0.5f, 0.13f}, {600.0f, size::kButtonHeight},
+        &ui::centred::MakeButton(card, "CloseButton", "CLOSE", {0.5f, 0.13f}, {600.0f, size::kButtonHeight},
                                  {0.0f, 0.0f}, colour::kPrimary);
     shade.SetActive(false);
 }
@@ -253,7 +254,7 @@ engine::Button& BuildBoosterPanel(MainMenuUI& menu, GameObject& canvas) {
     GameObject& shade = ui::Shade(canvas, "preMatchPanel", Rgb(0x0B1030, 0.35f));
     menu.preMatchPanel = &shade;
     GameObject& card = ui::centred::Card(shade, "Card", {0.5f, 0.0f}, {960.0f, 1100.0f}, {0.0f, 600.0f});
-    ui::centred::Label(card, "Title", "YOUR LOOK", size::kHeading, {0.5f, 0.92f}, {860.0f, 100.0f},
+    ui::centred::Label(card, "Title", "CHOOSE YOUR LOOK", size::kHeading, {0.5f, 0.92f}, {860.0f, 100.0f},
                        {0.0f, 0.0f}, colour::kInk);
     engine::Image& portrait =
         ui::centred::Picture(card, "preMatchCharImage", engine::Sprite(), {0.5f, 0.72f}, {340.0f, 340.0f});
@@ -269,8 +270,8 @@ engine::Button& BuildBoosterPanel(MainMenuUI& menu, GameObject& canvas) {
                                                    {150.0f, 150.0f}, {0.0f, 0.0f}, colour::kSecondary);
     ui::centred::Picture(next.gameObject(), "Icon", engine::sprites::Arrow(), {0.5f, 0.5f}, {80.0f, 80.0f});
     menu.preMatchNextCharButton = &next;
-    ui::centred::Label(card, "BoosterTitle", "START WITH A BOOSTER", size::kBody, {0.5f, 0.5f},
-                       {860.0f, 80.0f}, {0.0f, 0.0f}, colour::kInk);
+    ui::centred::Label(card, "BoosterTitle", "PICK A BOOSTER", size::kBody, {0.5f, 0.5f}, {860.0f, 80.0f},
+                       {0.0f, 0.0f}, colour::kInk);
     engine::Button& water = ui::centred::MakeButton(card, "preMatchWaterButton", "", {0.3f, 0.34f},
                                                     {340.0f, 200.0f}, {0.0f, 0.0f}, Rgb(0xEEF1FA));
     ui::centred::Picture(water.gameObject(), "Icon", icons::Drop(), {0.5f, 0.62f}, {100.0f, 100.0f},
@@ -289,7 +290,7 @@ engine::Button& BuildBoosterPanel(MainMenuUI& menu, GameObject& canvas) {
         &ui::centred::MakeButton(card, "preMatchPlayButton", "PLAY", {0.62f, 0.1f},
                                  {500.0f, size::kButtonHeight}, {0.0f, 0.0f}, colour::kPrimary);
     engine::Button& back =
-        ui::centred::MakeButton(card, "preMatchBackButton", "BACK", {0.2f, 0.1f},
+        ui::centred::MakeButton(card, "preMatchBackButton", "CLOSE", {0.2f, 0.1f},
                                 {260.0f, size::kButtonHeight}, {0.0f, 0.0f}, Rgb(0x8A90A8));
     back.onClick.AddListener([&menu] {
         menu.closePreMatchMenu();

@@ -26,17 +26,30 @@ namespace {
 
 using engine::GameObject;
 
-// The joined feed steps aside once it has had its say: it hides a while after its line last changed.
+// The joined feed steps aside once it has had its say: it hides a while after its line last changed, and
+// at once when the countdown closes, so "Lobby Full!" never hangs over play.
 class FeedFade final : public engine::Component {
 public:
     engine::Ref<engine::Text> line;
+    engine::Ref<GameObject> countdown;
     float lingerSeconds = 2.5f;
 
 protected:
-    void OnEnable() override { mQuietSeconds = 0.0f; }
+    void OnEnable() override {
+        mQuietSeconds = 0.0f;
+        mCountdownSeen = false;
+    }
     void Update() override {
         if (!line) {
             return;
+        }
+        if (countdown) {
+            if (countdown->activeSelf()) {
+                mCountdownSeen = true;
+            } else if (mCountdownSeen) {
+                gameObject().SetActive(false);
+                return;
+            }
         }
         if (line->text != mLastLine) {
             mLastLine = line->text;
@@ -52,6 +65,85 @@ protected:
 private:
     std::string mLastLine;
     float mQuietSeconds = 0.0f;
+    bool mCountdownSeen = false;
+};
+
+// The countdown's own "Go!" closes with the countdown, the moment play begins; this copy stays a moment
+// longer and pops, so the start is seen as it happens.
+class GoPop final : public engine::Component {
+public:
+    engine::Ref<GameObject> countdown;
+    engine::Ref<engine::Text> timer;
+    engine::Ref<GameObject> pop;
+    float showSeconds = 0.7f;
+
+protected:
+    void Update() override {
+        if (!countdown || !pop) {
+            return;
+        }
+        const bool counting = countdown->activeSelf();
+        if (mWasCounting && !counting && timer && timer->text == "Go!") {
+            pop->SetActive(true);
+            mShownSeconds = 0.0f;
+        }
+        mWasCounting = counting;
+        if (pop->activeSelf()) {
+            mShownSeconds += runtime().time.deltaTime();
+            if (mShownSeconds >= showSeconds || counting) {
+                pop->SetActive(false);
+            }
+        }
+    }
+
+private:
+    bool mWasCounting = false;
+    float mShownSeconds = 0.0f;
+};
+
+// The stick shows only while the player can steer: never over the win's close-up, the offer or the menus.
+class StickWhilePlaying final : public engine::Component {
+public:
+    engine::Ref<engine::Joystick> stick;
+
+protected:
+    void LateUpdate() override {
+        if (!stick) {
+            return;
+        }
+        const bool playing = engine::PlayerPrefs::GetInt(keys::kPlaying) == 1;
+        if (stick->enabled() != playing) {
+            stick->SetEnabled(playing);
+        }
+    }
+};
+
+// After the clip the offer is settled: the panel says what comes next instead of asking, and the stopped
+// ring gives way to that line.
+class SecondChanceView final : public engine::Component {
+public:
+    engine::Ref<engine::Text> title;
+    engine::Ref<GameObject> ring;
+    engine::Ref<GameObject> next;
+    engine::Ref<engine::Button> proceed;
+
+protected:
+    void Update() override {
+        if (!title || !ring || !next || !proceed) {
+            return;
+        }
+        const bool settled = proceed->gameObject().activeSelf();
+        const char* heading = settled ? "YOU'RE BACK!" : "SECOND CHANCE?";
+        if (title->text != heading) {
+            title->text = heading;
+        }
+        if (ring->activeSelf() == settled) {
+            ring->SetActive(!settled);
+        }
+        if (next->activeSelf() != settled) {
+            next->SetActive(settled);
+        }
+    }
 };
 
 // The result card's figures: the knock-outs stand beside the place, or alone in the middle on a win,
@@ -130,7 +222,7 @@ void BuildTopBar(UIManager& screens, GameObject& canvas) {
     GameObject& counter = ui::Fill(canvas, "KillCounterTopPanel");
     screens.KillCounterTopPanel = Ref(counter);
     GameObject& bar =
-        ui::centred::Card(counter, "TopBar", {0.5f, 1.0f}, {1020.0f, 180.0f}, {0.0f, -120.0f}, colour::kBar);
+        ui::centred::Card(counter, "TopBar", {0.5f, 1.0f}, {880.0f, 180.0f}, {-80.0f, -120.0f}, colour::kBar);
     screens.gamePlayLevelText =
         &ui::centred::Label(bar, "gamePlayLevelText", "1", size::kHeading, {0.14f, 0.5f}, {200.0f, 120.0f},
                             {0.0f, 0.0f}, colour::kGold);
@@ -152,14 +244,14 @@ void BuildTopBar(UIManager& screens, GameObject& canvas) {
         &ui::centred::Label(time, "timeText", "2:00", size::kTitle, {0.62f, 0.5f}, {300.0f, 130.0f});
 
     GameObject& loading =
-        ui::centred::Node(counter, "timeLoadingBar", {0.5f, 1.0f}, {900.0f, 34.0f}, {0.0f, -232.0f});
+        ui::centred::Node(counter, "timeLoadingBar", {0.5f, 1.0f}, {840.0f, 34.0f}, {-80.0f, -232.0f});
     loading.AddComponent<engine::Panel>();
     screens.timeLoadingBar = Ref(loading);
     auto& track = loading.AddComponent<engine::Image>();
     track.sprite = engine::sprites::RoundedRect(17.0f);
     track.color = engine::Rgb(0x1D2342, 0.6f);
     engine::Image& fill = ui::centred::Picture(loading, "timeBarImage", engine::sprites::RoundedRect(17.0f),
-                                               {0.5f, 0.5f}, {890.0f, 24.0f}, {0.0f, 0.0f}, colour::kGold);
+                                               {0.5f, 0.5f}, {830.0f, 24.0f}, {0.0f, 0.0f}, colour::kGold);
     fill.preserveAspect = false;
     fill.type = engine::ImageType::Filled;
     fill.fillMethod = engine::FillMethod::Horizontal;
@@ -169,23 +261,24 @@ void BuildTopBar(UIManager& screens, GameObject& canvas) {
     screens.timeBarImage = &fill;
 
     // The madness button: child 0 the charge, child 1 the full-charge look, child 2 the charging look.
+    // In the corner under the thumb, low enough that the arena's near edge stays clear.
     engine::Button& madness = ui::centred::MakeButton(counter, "PowerUpFor15KillButton", "", {1.0f, 0.0f},
-                                                      {230.0f, 230.0f}, {-170.0f, 330.0f}, colour::kDanger);
+                                                      {210.0f, 210.0f}, {-135.0f, 135.0f}, colour::kDanger);
     madness.gameObject().GetComponent<engine::Image>()->sprite = engine::sprites::Circle();
     GameObject& face = madness.gameObject();
     ui::centred::Label(face, "Charge", "0/15", size::kSmall, {0.5f, 0.22f}, {200.0f, 60.0f});
     engine::Image& full = ui::centred::Picture(face, "FullCharge", engine::sprites::Glow(), {0.5f, 0.5f},
-                                               {380.0f, 380.0f}, {0.0f, 0.0f}, colour::kGold);
+                                               {300.0f, 300.0f}, {0.0f, 0.0f}, colour::kGold);
     full.raycastTarget = false;
     full.gameObject().AddComponent<engine::Animator>().AddState("Glow", engine::motions::Pulse(0.15f, 0.7f));
     full.gameObject().SetActive(false);
     engine::Image& charging =
-        ui::centred::Picture(face, "Charging", engine::sprites::Ring(0.12f), {0.5f, 0.5f}, {250.0f, 250.0f},
+        ui::centred::Picture(face, "Charging", engine::sprites::Ring(0.12f), {0.5f, 0.5f}, {230.0f, 230.0f},
                              {0.0f, 0.0f}, engine::Rgb(0xFFFFFF, 0.6f));
     charging.raycastTarget = false;
     charging.gameObject().AddComponent<engine::Animator>().AddState("Breathe",
                                                                     engine::motions::Pulse(0.06f, 1.6f));
-    ui::centred::Picture(face, "Flame", icons::Flame(), {0.5f, 0.6f}, {110.0f, 110.0f}, {0.0f, 0.0f},
+    ui::centred::Picture(face, "Flame", icons::Flame(), {0.5f, 0.6f}, {100.0f, 100.0f}, {0.0f, 0.0f},
                          colour::kGold)
         .raycastTarget = false;
     auto& pulse = face.AddComponent<engine::Animator>();
@@ -204,6 +297,16 @@ void BuildCountdownAndFeed(UIManager& screens, GameObject& canvas) {
     screens.timerText->gameObject().AddComponent<engine::Animator>().AddState(
         "Beat", engine::motions::Pulse(0.08f, 1.0f));
     countdown.SetActive(false);
+    engine::Text& go = ui::centred::Label(canvas, "GoPop", "Go!", size::kHuge, {0.5f, 0.62f},
+                                          {800.0f, 320.0f}, {0.0f, 0.0f}, colour::kGold);
+    go.gameObject().AddComponent<engine::Animator>().AddState(
+        "Pop",
+        engine::motions::Combine({engine::motions::PopIn(0.3f, 0.3f), engine::motions::Pulse(0.05f, 1.0f)}));
+    go.gameObject().SetActive(false);
+    auto& goPop = canvas.AddComponent<GoPop>();
+    goPop.countdown = Ref(countdown);
+    goPop.timer = screens.timerText;
+    goPop.pop = Ref(go.gameObject());
 
     GameObject& feed = ui::centred::Card(canvas, "namePanel", {0.0f, 1.0f}, {760.0f, 120.0f},
                                          {420.0f, -300.0f}, colour::kBar);
@@ -212,6 +315,7 @@ void BuildCountdownAndFeed(UIManager& screens, GameObject& canvas) {
     screens.nameText = &ui::centred::Label(feed, "nameText", "", size::kSmall, {0.5f, 0.5f}, {720.0f, 100.0f},
                                            {0.0f, 0.0f}, colour::kPaper, engine::TextAnchor::MiddleLeft);
     fade.line = screens.nameText;
+    fade.countdown = Ref(countdown);
     feed.SetActive(false);
 
     GameObject& hint = ui::Fill(canvas, "DragToMovePanel");
@@ -240,14 +344,17 @@ void BuildStartPanels(UIManager& screens, GameObject& canvas, MatchScreens& buil
     GameObject& preMatch = ui::Shade(canvas, "preMatchPanel");
     screens.preMatchPanel = Ref(preMatch);
     GameObject& card = ui::centred::Card(preMatch, "Card", {0.5f, 0.5f}, {960.0f, 1500.0f}, {0.0f, -40.0f});
-    ui::centred::Label(card, "Title", "CHOOSE YOUR LOOK", size::kHeading, {0.5f, 0.93f}, {880.0f, 100.0f},
+    screens.preMatchLevelText =
+        &ui::centred::Label(card, "preMatchLevelText", "", size::kBody, {0.5f, 0.955f}, {880.0f, 80.0f},
+                            {0.0f, 0.0f}, colour::kSecondary);
+    ui::centred::Label(card, "Title", "CHOOSE YOUR LOOK", size::kHeading, {0.5f, 0.9f}, {880.0f, 100.0f},
                        {0.0f, 0.0f}, colour::kInk);
     engine::Image& portrait = ui::centred::Picture(card, "preMatchCharImage", engine::sprites::Circle(),
-                                                   {0.5f, 0.7f}, {520.0f, 520.0f});
+                                                   {0.5f, 0.69f}, {500.0f, 500.0f});
     portrait.raycastTarget = false;
     screens.preMatchCharImage = &portrait;
     engine::Button& previous = IconButton(card, "preMatchPreviousCharButton", engine::sprites::Arrow(),
-                                          {0.12f, 0.7f}, {0.0f, 0.0f}, colour::kSecondary, 150.0f);
+                                          {0.12f, 0.69f}, {0.0f, 0.0f}, colour::kSecondary, 150.0f);
     previous.gameObject()
         .transform()
         .GetChild(0)
@@ -256,7 +363,7 @@ void BuildStartPanels(UIManager& screens, GameObject& canvas, MatchScreens& buil
         ->rotationDegrees = 180.0f;
     screens.preMatchPreviousCharButton = &previous;
     screens.preMatchNextCharButton = &IconButton(card, "preMatchNextCharButton", engine::sprites::Arrow(),
-                                                 {0.88f, 0.7f}, {0.0f, 0.0f}, colour::kSecondary, 150.0f);
+                                                 {0.88f, 0.69f}, {0.0f, 0.0f}, colour::kSecondary, 150.0f);
     ui::centred::Label(card, "BoostersTitle", "PICK A BOOSTER", size::kBody, {0.5f, 0.44f}, {880.0f, 80.0f},
                        {0.0f, 0.0f}, colour::kInk);
     GameObject& boosters = ui::centred::Node(card, "Boosters", {0.5f, 0.3f}, {900.0f, 320.0f});
@@ -301,8 +408,8 @@ void BuildSecondChance(UIManager& screens, GameObject& canvas) {
     GameObject& offer = ui::Shade(canvas, "secondChancePanel");
     screens.secondChancePanel = Ref(offer);
     // Child order matters: the restart button is the panel's fourth child.
-    ui::centred::Label(offer, "Title", "SECOND CHANCE?", size::kTitle, {0.5f, 0.78f}, {960.0f, 150.0f},
-                       {0.0f, 0.0f}, colour::kGold);
+    engine::Text& title = ui::centred::Label(offer, "Title", "SECOND CHANCE?", size::kTitle, {0.5f, 0.78f},
+                                             {960.0f, 150.0f}, {0.0f, 0.0f}, colour::kGold);
     GameObject& timer = ui::centred::Node(offer, "Timer", {0.5f, 0.56f}, {440.0f, 440.0f});
     auto& ring = timer.AddComponent<engine::Image>();
     ring.sprite = engine::sprites::Ring(0.16f);
@@ -330,6 +437,15 @@ void BuildSecondChance(UIManager& screens, GameObject& canvas) {
         &ui::centred::MakeButton(offer, "secondChanceContinueButton", "CONTINUE", {0.5f, 0.32f},
                                  {760.0f, size::kButtonHeight}, {0.0f, 0.0f}, colour::kPrimary);
     screens.secondChanceContinueButton->gameObject().SetActive(false);
+    engine::Text& next = ui::centred::Label(
+        offer, "NextText", "CONTINUE starts a new countdown, then you drop back into the arena", size::kBody,
+        {0.5f, 0.56f}, {900.0f, 200.0f}, {0.0f, 0.0f}, colour::kPaper);
+    next.gameObject().SetActive(false);
+    auto& view = offer.AddComponent<SecondChanceView>();
+    view.title = &title;
+    view.ring = Ref(timer);
+    view.next = Ref(next.gameObject());
+    view.proceed = screens.secondChanceContinueButton;
     offer.SetActive(false);
 }
 
@@ -405,17 +521,18 @@ void BuildScore(UIManager& screens, GameObject& canvas, MatchScreens& built) {
 void BuildRate(UIManager& screens, GameObject& canvas) {
     GameObject& rate = ui::Shade(canvas, "RatePanel");
     screens.RatePanel = Ref(rate);
-    GameObject& card = ui::centred::Card(rate, "Card", {0.5f, 0.5f}, {900.0f, 900.0f});
-    ui::centred::Label(card, "Title", "ENJOYING SPRITZEL.IO?", size::kHeading, {0.5f, 0.85f},
+    GameObject& card = ui::centred::Card(rate, "Card", {0.5f, 0.5f}, {900.0f, 1040.0f});
+    ui::centred::Label(card, "Title", "ENJOYING SPRITZEL.IO?", size::kHeading, {0.5f, 0.88f},
                        {840.0f, 110.0f}, {0.0f, 0.0f}, colour::kInk);
-    ui::centred::Label(card, "Ask", "Tell us how we are doing!", size::kBody, {0.5f, 0.7f}, {840.0f, 90.0f},
+    ui::centred::Label(card, "Ask", "Tell us how we are doing!", size::kBody, {0.5f, 0.76f}, {840.0f, 90.0f},
                        {0.0f, 0.0f}, engine::Rgb(0x5A6080));
-    RateStars& stars = BuildRatingStars(card, {0.5f, 0.5f}, {0.0f, 0.0f});
+    RateStars& stars = BuildRatingStars(card, {0.5f, 0.58f}, {0.0f, 0.0f});
+    // A clear gap between the two answers, so a thumb never takes the wrong one.
     screens.RateButton =
-        &ui::centred::MakeButton(card, "RateButton", "RATE", {0.5f, 0.26f}, {600.0f, size::kButtonHeight},
+        &ui::centred::MakeButton(card, "RateButton", "RATE", {0.5f, 0.34f}, {600.0f, size::kButtonHeight},
                                  {0.0f, 0.0f}, colour::kPrimary);
-    screens.RateCloseButton = &ui::centred::MakeButton(card, "RateCloseButton", "LATER", {0.5f, 0.09f},
-                                                       {420.0f, 120.0f}, {0.0f, 0.0f}, engine::Rgb(0x8A90A8));
+    screens.RateCloseButton = &ui::centred::MakeButton(card, "RateCloseButton", "LATER", {0.5f, 0.11f},
+                                                       {420.0f, 130.0f}, {0.0f, 0.0f}, engine::Rgb(0x8A90A8));
     // The rating goes out before the menu closes; RATE waits for a star. The win card it returns to says
     // thank you.
     stars.submitButton = screens.RateButton;
@@ -468,6 +585,7 @@ MatchScreens BuildMatchScreens(engine::Scene& scene) {
     // Drawn first so that every button above it takes its touches.
     GameObject& stick = ui::Fill(canvas, "Joystick", false);
     built.joystick = &stick.AddComponent<engine::Joystick>();
+    canvas.AddComponent<StickWhilePlaying>().stick = built.joystick;
     ui::Fill(canvas, "emptyForNames", false).tag = "emptyForNames";
     ui::Fill(canvas, "emptyBoosterItem", false).tag = "emptyBoosterItem";
     GameObject& indicators = ui::Fill(canvas, "IndicatorPanel");
@@ -479,7 +597,7 @@ MatchScreens BuildMatchScreens(engine::Scene& scene) {
     BuildCountdownAndFeed(screens, canvas);
     // Outside the kill counter so that the countdown can be paused too; menus cover it when they open.
     screens.gamePlayPauseButton = &IconButton(canvas, "gamePlayPauseButton", icons::Pause(), {1.0f, 1.0f},
-                                              {-70.0f, -90.0f}, colour::kSecondary, 130.0f);
+                                              {-95.0f, -120.0f}, colour::kSecondary, 130.0f);
     BuildStartPanels(screens, canvas, built);
     BuildPause(screens, canvas, built);
     BuildSecondChance(screens, canvas);

@@ -492,7 +492,7 @@ SettingsPanel& BuildSettingsPanel(engine::GameObject& canvas) {
         ui::MakeButton(card, "leaderboardButton", "Leaderboards", {0.5f, 0.5f}, {640.0f, size::kButtonHeight},
                        {0.0f, -140.0f}, colour::kSecondary);
     leaderboards.gameObject().AddComponent<MusicOnOff>();
-    engine::Button& done = ui::MakeButton(card, "settingsCloseButton", "Done", {0.5f, 0.0f},
+    engine::Button& done = ui::MakeButton(card, "settingsCloseButton", "Close", {0.5f, 0.0f},
                                           {520.0f, size::kButtonHeight}, {0.0f, 50.0f}, colour::kPrimary);
 
     // Over the card's vibration row, but not inside the panel: see SettingsPanel.h.

@@ -212,6 +212,10 @@ template <class Family>
 void UIManagerT<Family>::ShowLevel(int level) {
     SetText(gamePlayLevelText, std::to_string(level));
     SetText(MainMenuLevelText, std::to_string(level));
+    // The same words as the main menu's level line and mode button.
+    const bool survive = engine::PlayerPrefs::GetInt(keys::kMode2Selected) == 1;
+    SetText(preMatchLevelText,
+            "LEVEL " + std::to_string(level) + (survive ? "  ·  SURVIVE" : "  ·  CLASSIC"));
 }
 
 template <class Family>

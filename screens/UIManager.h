@@ -48,6 +48,7 @@ public:
     TextRef NameText;
     Panel mainMenuPanel;
     TextRef MainMenuLevelText;
+    TextRef preMatchLevelText; // the pre-match card's level and mode line
     ButtonRef mainMenuPlayButton;
     Panel KillCounterTopPanel;
     TextRef KillText;

@@ -1,0 +1,186 @@
+// tests/screens/ScreenFitTest.cpp: every panel, walked as a player reaches it, at four window shapes
+// (portrait phone, wide desktop, tall and squarish tablets): each active button lies wholly on screen and an
+// interactable one takes a tap at its centre (nothing covers it); cards are wholly on screen; the few
+// pieces that used to collide keep apart.
+#include "engine/prefs.h"
+#include "engine/render.h"
+#include "engine/ui.h"
+
+#include "content/MainMenuScene.h"
+#include "screens/UIManager.h"
+#include "support/MatchFixture.h"
+#include "support/TestRuntime.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using engine::GameObject;
+using engine::PlayerPrefs;
+using engine::Rect;
+
+struct WindowSize {
+    int width, height;
+};
+constexpr WindowSize kSizes[] = {{540, 960}, {1280, 720}, {720, 1280}, {768, 1024}};
+
+std::string Named(const WindowSize& size) {
+    return std::to_string(size.width) + "x" + std::to_string(size.height);
+}
+
+GameObject* FindActive(engine::Scene& scene, const std::string& name) {
+    GameObject* found = nullptr;
+    scene.ForEachObject([&](GameObject& object) {
+        if (!found && object.name == name && object.activeInHierarchy()) {
+            found = &object;
+        }
+    });
+    return found;
+}
+
+Rect RectOf(const GameObject& object) {
+    return object.GetComponent<engine::RectTransform>()->screenRect();
+}
+
+bool Overlap(const Rect& a, const Rect& b) {
+    return !a.Intersect(b).empty();
+}
+
+// The checks on one open panel: its buttons and cards fit the screen; the interactable buttons are reachable.
+void ExpectFits(engine::SceneRuntime& runtime, const std::string& panelName) {
+    SCOPED_TRACE(panelName);
+    auto& ui = runtime.Get<engine::UiSystem>();
+    ui.Layout();
+    GameObject* panel = FindActive(runtime.scene, panelName);
+    ASSERT_NE(panel, nullptr) << "the panel is not open";
+    const auto& screen = runtime.Get<engine::Screen>();
+    const Rect window{glm::vec2(0.0f), screen.size()};
+    const auto inside = [&](const Rect& r) {
+        constexpr float kSlack = 0.5f; // rounding of the layout
+        return r.min.x >= window.min.x - kSlack && r.min.y >= window.min.y - kSlack &&
+               r.max.x <= window.max.x + kSlack && r.max.y <= window.max.y + kSlack;
+    };
+    int buttons = 0;
+    std::vector<engine::Transform*> open{&panel->transform()};
+    while (!open.empty()) {
+        engine::Transform* at = open.back();
+        open.pop_back();
+        GameObject& object = at->gameObject();
+        if (!object.activeSelf()) {
+            continue;
+        }
+        for (int i = 0; i < at->childCount(); ++i) {
+            open.push_back(&at->GetChild(i));
+        }
+        const Rect r = RectOf(object);
+        if (object.name == "Card" || object.name.ends_with("Card")) {
+            EXPECT_TRUE(inside(r)) << object.name << " is cut off";
+        }
+        auto* button = object.GetComponent<engine::Button>();
+        if (!button || !button->isActiveAndEnabled()) {
+            continue;
+        }
+        ++buttons;
+        EXPECT_TRUE(inside(r)) << object.name << " is off screen: " << r.min.x << "," << r.min.y << " - "
+                               << r.max.x << "," << r.max.y;
+        if (button->interactable) {
+            EXPECT_EQ(ui.Raycast(r.center()), button) << object.name << " does not take a tap at its centre";
+        }
+    }
+    EXPECT_GT(buttons, 0) << "a panel with no button to leave it";
+}
+
+TEST(ScreenFit, EveryInMatchPanelFitsEveryWindowShape) {
+    for (const WindowSize& size : kSizes) {
+        SCOPED_TRACE(Named(size));
+        test::MatchFixture f(3);
+        PlayerPrefs::SetInt("mode1Selected", 1);
+        PlayerPrefs::SetInt("mode2Selected", 0);
+        f.runtime().Get<engine::Screen>().SetSize(size.width, size.height);
+        f.Open();
+        f.Frames(3);
+        ExpectFits(f.runtime(), "preMatchPanel");
+
+        f.StartPlaying();
+        f.runtime().Get<engine::UiSystem>().Layout();
+        GameObject* bar = FindActive(f.scene(), "TopBar");
+        GameObject* pause = FindActive(f.scene(), "gamePlayPauseButton");
+        GameObject* madness = FindActive(f.scene(), "PowerUpFor15KillButton");
+        ASSERT_TRUE(bar && pause && madness);
+        EXPECT_FALSE(Overlap(RectOf(*bar), RectOf(*pause))) << "the pause button covers the top bar's end";
+        ExpectFits(f.runtime(), "KillCounterTopPanel");
+
+        f.Press("gamePlayPauseButton");
+        f.Frames(1);
+        ExpectFits(f.runtime(), "pausePanel");
+        f.Press("pauseMenuContinueButton");
+        f.Frames(2);
+
+        f.Drop(-1);
+        f.Seconds(1.0f);
+        ExpectFits(f.runtime(), "secondChancePanel");
+        UIManager& screens = f.screens();
+        screens.openSecondChanceContinue();
+        ExpectFits(f.runtime(), "secondChancePanel");
+        screens.closeSecondChanceMenu();
+
+        screens.openGameLoseMenu();
+        ExpectFits(f.runtime(), "ScorePanel");
+        screens.closeGameLoseMenu();
+        screens.openGameWinMenu();
+        ExpectFits(f.runtime(), "ScorePanel");
+        screens.closeGameWinMenu();
+        screens.openRateMenu();
+        ExpectFits(f.runtime(), "RatePanel");
+        {
+            // The two answers stand apart by more than a slip of the thumb (30 canvas units).
+            const Rect rate = RectOf(screens.RateButton->gameObject());
+            const Rect later = RectOf(screens.RateCloseButton->gameObject());
+            const float scale =
+                std::min(static_cast<float>(size.width) / 1080.0f, static_cast<float>(size.height) / 1920.0f);
+            EXPECT_GT(rate.min.y - later.max.y, 30.0f * scale);
+        }
+        screens.openGameWinMenuCloseRateMenu();
+        screens.closeGameWinMenu();
+        screens.openAfterIntAdPanel();
+        ExpectFits(f.runtime(), "afterIntAdPanel");
+    }
+}
+
+TEST(ScreenFit, EveryMainMenuPanelFitsEveryWindowShape) {
+    for (const WindowSize& size : kSizes) {
+        SCOPED_TRACE(Named(size));
+        test::TestRuntime t;
+        t.runtime.Get<engine::Screen>().SetSize(size.width, size.height);
+        t.Open(0, content::BuildMainMenuScene);
+        t.Frames(2);
+        auto& ui = t.runtime.Get<engine::UiSystem>();
+        const auto press = [&](const char* name) {
+            std::string detail;
+            ASSERT_EQ(ui.PressButton(name, &detail), engine::PressResult::Clicked) << name << ": " << detail;
+            t.Frames(2);
+        };
+        ExpectFits(t.runtime, "mainMenuPanel");
+        GameObject* title = FindActive(t.scene(), "Title");
+        GameObject* gear = FindActive(t.scene(), "settingsButton");
+        ASSERT_TRUE(title && gear);
+        EXPECT_FALSE(Overlap(RectOf(*title), RectOf(*gear))) << "the settings gear covers the title";
+
+        press("mainMenuModeButton");
+        ExpectFits(t.runtime, "modePanel");
+        press("CloseButton");
+        press("boosterPanelButton");
+        ExpectFits(t.runtime, "preMatchPanel");
+        press("preMatchBackButton");
+        press("settingsButton");
+        ExpectFits(t.runtime, "settingsPanel");
+        // The leaderboards screen comes from the service provider that only the program installs; the
+        // program's own runs cover it.
+    }
+}
+
+} // namespace
