@@ -4,6 +4,7 @@
 #include "engine/physics.h"
 #include "engine/prefs.h"
 #include "engine/reflect.h"
+#include "engine/scene.h"
 #include "engine/ui.h"
 
 #include "content/Layers.h"
@@ -104,6 +105,71 @@ std::vector<BotView> Bots(engine::Scene& scene) {
     return bots;
 }
 
+// The objects a fighter can stand on.
+std::vector<const engine::GameObject*> Floors(engine::Scene& scene) {
+    std::vector<const engine::GameObject*> floors;
+    scene.ForEachObject([&](const engine::GameObject& object) {
+        if (object.isLive() && object.activeInHierarchy() && object.layer() == content::layers::kFloor &&
+            (object.GetComponent<engine::MeshCollider>() || object.GetComponent<engine::BoxCollider>())) {
+            floors.push_back(&object);
+        }
+    });
+    return floors;
+}
+
+bool InTriangle(const glm::vec2& p, const glm::vec2& a, const glm::vec2& b, const glm::vec2& c) {
+    const auto side = [](const glm::vec2& u, const glm::vec2& v, const glm::vec2& w) {
+        return (v.x - u.x) * (w.y - u.y) - (v.y - u.y) * (w.x - u.x);
+    };
+    const float d1 = side(p, a, b);
+    const float d2 = side(p, b, c);
+    const float d3 = side(p, c, a);
+    const bool negative = d1 < 0.0f || d2 < 0.0f || d3 < 0.0f;
+    const bool positive = d1 > 0.0f || d2 > 0.0f || d3 > 0.0f;
+    return !(negative && positive);
+}
+
+// Whether a floor lies under the point, seen from above. This reads the floors' shapes rather than casting
+// a ray through the physics world: a query there brings the broad phase up to date between steps, and the
+// game would then play on from a different contact order than the same input gives without the autopilot,
+// so its runs would not replay.
+bool AnyFloorUnder(const std::vector<const engine::GameObject*>& floors, const glm::vec2& point) {
+    for (const engine::GameObject* floor : floors) {
+        const engine::Transform& transform = floor->transform();
+        const glm::vec3 scale = transform.lossyScale();
+        if (scale.x == 0.0f || scale.z == 0.0f) {
+            continue;
+        }
+        // Into the floor's own frame, where slabs and tiles lie flat.
+        const glm::vec3 offset = glm::vec3(point.x, transform.position().y, point.y) - transform.position();
+        const glm::vec3 local = glm::inverse(transform.rotation()) * offset / scale;
+        if (const auto* box = floor->GetComponent<engine::BoxCollider>()) {
+            const glm::vec3 d = glm::abs(local - box->center());
+            if (d.x <= box->size().x * 0.5f && d.z <= box->size().z * 0.5f) {
+                return true;
+            }
+            continue;
+        }
+        const auto* mesh = floor->GetComponent<engine::MeshCollider>();
+        const auto vertices = mesh->vertices();
+        const auto indices = mesh->indices();
+        const glm::vec2 at(local.x, local.z);
+        for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+            if (indices[i] >= vertices.size() || indices[i + 1] >= vertices.size() ||
+                indices[i + 2] >= vertices.size()) {
+                continue;
+            }
+            const glm::vec3& a = vertices[indices[i]];
+            const glm::vec3& b = vertices[indices[i + 1]];
+            const glm::vec3& c = vertices[indices[i + 2]];
+            if (InTriangle(at, glm::vec2(a.x, a.z), glm::vec2(b.x, b.z), glm::vec2(c.x, c.z))) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 std::optional<AutopilotSkill> AutopilotSkill::Parse(const std::string& text) {
@@ -195,16 +261,13 @@ void Autopilot::Steer(float seconds) {
     aim = Rotate(aim, mAimOffset);
 
     // Keep off the edges: the ground must be there along the way ahead, farther out the faster we go.
-    engine::PhysicsWorld& physics = runtime.Get<engine::PhysicsWorld>();
     const float scale = player->transform().localScale().x;
     const float speed = static_cast<float>(FieldProbe::Of(*player).Get("speed", 8.0));
     const float reach = std::max(3.0f, speed * 0.5f) + scale * kColliderRadius;
+    const std::vector<const engine::GameObject*> floors = Floors(scene);
     const auto onFloor = [&](const glm::vec2& direction) {
         for (const float part : {0.35f, 0.7f, 1.0f}) {
-            const glm::vec2 ahead = here + direction * reach * part;
-            engine::RaycastHit hit;
-            if (!physics.Raycast(glm::vec3(ahead.x, at.y + 5.0f, ahead.y), glm::vec3(0.0f, -1.0f, 0.0f),
-                                 40.0f, 1u << content::layers::kFloor, hit)) {
+            if (!AnyFloorUnder(floors, here + direction * reach * part)) {
                 return false;
             }
         }
@@ -314,7 +377,9 @@ void Autopilot::Observe() {
             const std::string credit = engine::PlayerPrefs::GetString(std::to_string(bot.slot));
             if (credit == keys::kPlayerCredit) {
                 ++mTally.byPlayer;
-            } else if (CreditSlot(credit) >= 0 && CreditSlot(credit) != bot.slot) {
+            } else if (const int by = CreditSlot(credit);
+                       by >= 0 && by != bot.slot && by < static_cast<int>(bots.size())) {
+                // "333" and slots beyond the lobby name nobody, as the match's own booking reads them.
                 ++mTally.byBots;
             } else {
                 ++mTally.selfFalls;

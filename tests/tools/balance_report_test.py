@@ -1,0 +1,62 @@
+"""The balance report: a small sweep through the real program writes one row per match and a page with
+its plots, bad arguments are refused, and runs that fail are counted and named rather than plotted."""
+
+import csv
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+TOOL = Path(__file__).resolve().parents[2] / "tools" / "balance_report.py"
+BINARY = os.environ.get("SPRITZEL_BINARY", "build/spritzel")
+
+
+def report(*args):
+    return subprocess.run([sys.executable, str(TOOL), *args], capture_output=True, text=True, timeout=300)
+
+
+class BalanceReport(unittest.TestCase):
+    def test_a_sweep_writes_every_match_and_one_page_of_plots(self):
+        with tempfile.TemporaryDirectory() as folder:
+            run = report("--binary", BINARY, "--levels", "1-2", "--modes", "classic,survive", "--seeds", "1",
+                         "--skills", "hard", "--jobs", "2", "--limit", "60", "-o", folder)
+            self.assertEqual(run.returncode, 0, run.stderr)
+            with open(Path(folder) / "matches.csv", encoding="utf-8") as data:
+                rows = list(csv.DictReader(data))
+            self.assertEqual(sorted((r["level"], r["mode"]) for r in rows),
+                             [("1", "classic"), ("1", "survive"), ("2", "classic"), ("2", "survive")])
+            for row in rows:
+                self.assertEqual(row["error"], "")
+                self.assertIn(row["result"], ("won", "lost", "timeout"))
+                self.assertGreater(float(row["seconds"]), 0.0)
+                self.assertLessEqual(float(row["seconds"]), 60.5)
+                if row["result"] == "lost":
+                    self.assertIn(row["player_fall"], ("credited", "self"))
+            page = (Path(folder) / "report.html").read_text(encoding="utf-8")
+            self.assertEqual(page.count("<svg"), 7)
+            self.assertNotIn("src=", page, "the page stands alone")
+            self.assertIn("4 matches (0 failed runs) on 2 levels", run.stdout)
+            self.assertIn("median classic match 30-90 s", run.stdout)
+
+    def test_bad_arguments_are_refused_with_the_reason(self):
+        for args, reason in ((["--levels", "0-3"], "levels run from 1 to 180"),
+                             (["--modes", "arcade"], "choose from classic, survive"),
+                             (["--binary", "/nonexistent/spritzel"], "is not the built program")):
+            with self.subTest(args=args):
+                run = report(*args)
+                self.assertEqual(run.returncode, 2)
+                self.assertIn(reason, run.stderr)
+
+    def test_runs_that_fail_are_named_and_left_out(self):
+        with tempfile.TemporaryDirectory() as folder:
+            run = report("--binary", "/bin/false", "--levels", "5", "--modes", "classic", "--seeds", "1",
+                         "--skills", "easy", "-o", folder)
+            self.assertEqual(run.returncode, 1)
+            self.assertIn("0 matches (1 failed runs)", run.stdout)
+            self.assertIn("failed: level 5 classic seed 1 easy: status 1", run.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main()
