@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <numbers>
 
@@ -816,17 +817,19 @@ void RenderSystem::PlanCamera(const Camera& camera, RenderFrame& out) const {
     const size_t firstBatch = out.batches.size();
     mScratch.clear();
     size_t lastBatch = SIZE_MAX;
-    const auto batchFor = [&](const std::shared_ptr<const Mesh>& mesh, bool transparent) {
-        if (lastBatch != SIZE_MAX && out.batches[lastBatch].mesh == mesh &&
-            out.batches[lastBatch].transparent == transparent) {
+    const auto batchFor = [&](const std::shared_ptr<const Mesh>& mesh, bool transparent, bool casts) {
+        const auto matches = [&](const DrawBatch& batch) {
+            return batch.mesh == mesh && batch.transparent == transparent && batch.castsShadows == casts;
+        };
+        if (lastBatch != SIZE_MAX && matches(out.batches[lastBatch])) {
             return lastBatch;
         }
         for (size_t i = firstBatch; i < out.batches.size(); ++i) {
-            if (out.batches[i].mesh == mesh && out.batches[i].transparent == transparent) {
+            if (matches(out.batches[i])) {
                 return lastBatch = i;
             }
         }
-        out.batches.push_back(DrawBatch{mesh, 0, 0, transparent});
+        out.batches.push_back(DrawBatch{mesh, 0, 0, transparent, casts});
         return lastBatch = out.batches.size() - 1;
     };
 
@@ -836,10 +839,13 @@ void RenderSystem::PlanCamera(const Camera& camera, RenderFrame& out) const {
             continue;
         }
         const Material& material = *renderer->material;
-        const size_t batch = batchFor(renderer->mesh, material.transparent());
+        const glm::mat4 model = renderer->transform().localToWorldMatrix();
+        const bool transparent = material.transparent();
+        const bool casts = !transparent && renderer->castShadows && CastsShadow(*renderer->mesh, model);
+        const size_t batch = batchFor(renderer->mesh, transparent, casts);
         mScratch.emplace_back(
             static_cast<uint32_t>(batch),
-            InstanceData{renderer->transform().localToWorldMatrix(), material.color,
+            InstanceData{model, material.color,
                          glm::vec4(material.emission, material.smoothness, material.rim, 0.0f)});
     }
     const std::shared_ptr<const Mesh> particleMesh = Primitive(PrimitiveType::LowPolySphere);
@@ -849,7 +855,7 @@ void RenderSystem::PlanCamera(const Camera& camera, RenderFrame& out) const {
             continue;
         }
         const bool transparent = system->startColor.a < 0.999f || system->endColor.a < 0.999f;
-        const size_t batch = batchFor(particleMesh, transparent);
+        const size_t batch = batchFor(particleMesh, transparent, false);
         const glm::mat4 local =
             system->worldSpace ? glm::mat4(1.0f) : system->transform().localToWorldMatrix();
         for (const ParticleSystem::Particle& p : system->mParticles) {
@@ -864,13 +870,17 @@ void RenderSystem::PlanCamera(const Camera& camera, RenderFrame& out) const {
         }
     }
 
-    // Opaque batches first, then see-through ones (in the order first seen); instances batch by batch.
+    // Opaque batches that cast first, then the other opaque ones, then see-through ones (each group in
+    // the order first seen); instances batch by batch.
     const size_t batchCount = out.batches.size() - firstBatch;
     mBatchRemap.resize(batchCount);
     uint32_t next = 0;
-    for (const bool transparent : {false, true}) {
+    const auto group = [](const DrawBatch& batch) {
+        return batch.transparent ? 2 : batch.castsShadows ? 0 : 1;
+    };
+    for (const int wanted : {0, 1, 2}) {
         for (size_t i = 0; i < batchCount; ++i) {
-            if (out.batches[firstBatch + i].transparent == transparent) {
+            if (group(out.batches[firstBatch + i]) == wanted) {
                 mBatchRemap[i] = next++;
             }
         }
@@ -903,6 +913,13 @@ void RenderSystem::PlanCamera(const Camera& camera, RenderFrame& out) const {
     out.passes.push_back(pass);
 }
 
+bool RenderSystem::CastsShadow(const Mesh& mesh, const glm::mat4& model) const {
+    const glm::vec3 size = mesh.bounds().size();
+    const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                                  glm::length(glm::vec3(model[2]))});
+    return std::max({size.x, size.y, size.z}) * scale >= settings.shadowCasterMinSize;
+}
+
 void RenderSystem::PlanShadows(const Camera* mainCamera, size_t mainPass, RenderFrame& out) const {
     LightingSetup& lighting = out.lighting;
     lighting.shadows = false;
@@ -910,16 +927,16 @@ void RenderSystem::PlanShadows(const Camera* mainCamera, size_t mainPass, Render
         return;
     }
     const CameraPass& pass = out.passes[mainPass];
-    uint32_t opaque = 0;
-    while (opaque < pass.batchCount && !out.batches[pass.firstBatch + opaque].transparent) {
-        ++opaque;
+    uint32_t casting = 0;
+    while (casting < pass.batchCount && out.batches[pass.firstBatch + casting].castsShadows) {
+        ++casting;
     }
     lighting.shadows = true;
     lighting.shadowFirstBatch = pass.firstBatch;
-    lighting.shadowBatchCount = opaque;
+    lighting.shadowBatchCount = casting;
 
-    // A box around where the main camera looks (its view ray meets the ground, or half the shadow
-    // distance ahead), snapped to whole shadow-map texels so that shadows do not crawl as it moves.
+    // The region shadows may fall in: a box around where the main camera looks (its view ray meets the
+    // ground, or half the shadow distance ahead).
     const float radius = std::max(settings.shadowDistance, 1.0f) * 0.5f;
     const Transform& view = mainCamera->transform();
     const glm::vec3 eye = view.position();
@@ -931,12 +948,50 @@ void RenderSystem::PlanShadows(const Camera* mainCamera, size_t mainPass, Render
     const glm::vec3 center = eye + forward * ahead;
     const glm::vec3 up = std::abs(lighting.direction.y) > 0.99f ? kForward : kUp;
     const glm::mat4 lightView = glm::lookAtLH(glm::vec3(0.0f), lighting.direction, up);
-    glm::vec3 c = glm::vec3(lightView * glm::vec4(center, 1.0f));
-    const float texel = 2.0f * radius / static_cast<float>(kShadowMapNominalSize);
-    c.x = std::floor(c.x / texel) * texel;
-    c.y = std::floor(c.y / texel) * texel;
-    const glm::mat4 projection = glm::orthoLH_NO(c.x - radius, c.x + radius, c.y - radius, c.y + radius,
-                                                 c.z - radius * 3.0f, c.z + radius * 3.0f);
+    const glm::vec3 c = glm::vec3(lightView * glm::vec4(center, 1.0f));
+
+    // The map covers only what casts within that region, seen from the light, so that its texels are
+    // spent on the arena and not on empty sky around it.
+    glm::vec3 low(std::numeric_limits<float>::max());
+    glm::vec3 high(std::numeric_limits<float>::lowest());
+    for (uint32_t b = 0; b < casting; ++b) {
+        const DrawBatch& batch = out.batches[pass.firstBatch + b];
+        const Bounds& bounds = batch.mesh->bounds();
+        const glm::vec4 middle(bounds.center(), 1.0f);
+        const glm::vec3 halfSize = bounds.size() * 0.5f;
+        for (uint32_t i = 0; i < batch.instanceCount; ++i) {
+            // The mesh's box in light space is a box around its turned and scaled half-size.
+            const glm::mat4 toLight = lightView * out.instances[batch.firstInstance + i].model;
+            const glm::vec3 at = glm::vec3(toLight * middle);
+            const glm::mat3 turn(toLight);
+            const glm::vec3 reach = glm::abs(turn[0]) * halfSize.x + glm::abs(turn[1]) * halfSize.y +
+                                    glm::abs(turn[2]) * halfSize.z;
+            low = glm::min(low, at - reach);
+            high = glm::max(high, at + reach);
+        }
+    }
+    const glm::vec2 regionLow = glm::vec2(c) - glm::vec2(radius);
+    const glm::vec2 regionHigh = glm::vec2(c) + glm::vec2(radius);
+    glm::vec2 boxLow = glm::max(glm::vec2(low), regionLow);
+    glm::vec2 boxHigh = glm::min(glm::vec2(high), regionHigh);
+    if (boxLow.x >= boxHigh.x || boxLow.y >= boxHigh.y) {
+        boxLow = regionLow; // nothing casts here: any box will do
+        boxHigh = regionHigh;
+    }
+    // A square whose half-width moves in whole steps and whose centre is snapped to whole texels, so that
+    // the shadows neither crawl nor swim as fighters move about inside it.
+    constexpr float kHalfWidthStep = 2.0f;
+    const glm::vec2 halfSize = (boxHigh - boxLow) * 0.5f;
+    const float half = std::min(
+        std::ceil(std::max({halfSize.x, halfSize.y, 1.0f}) / kHalfWidthStep) * kHalfWidthStep, radius);
+    const float texel = 2.0f * half / static_cast<float>(kShadowMapNominalSize);
+    glm::vec2 middle = (boxLow + boxHigh) * 0.5f;
+    middle = glm::floor(middle / texel) * texel;
+    // Depth: from the nearest caster (toward the light) to well past the region, so that every surface
+    // the casters can shade lies inside.
+    const float nearest = casting > 0 ? std::max(low.z, c.z - radius * 3.0f) - 1.0f : c.z - radius * 3.0f;
+    const glm::mat4 projection = glm::orthoLH_NO(middle.x - half, middle.x + half, middle.y - half,
+                                                 middle.y + half, nearest, c.z + radius * 3.0f);
     lighting.shadowViewProjection = projection * lightView;
 }
 

@@ -188,6 +188,8 @@ class MeshRenderer : public Component {
 public:
     std::shared_ptr<const Mesh> mesh;
     std::shared_ptr<Material> material;
+    // Off: drawn, but left out of the shadow map (swarms of small things whose shadows nobody reads).
+    bool castShadows = true;
 
     void Fields(FieldWriter& out) const override;
 
@@ -301,6 +303,8 @@ struct RenderSettings {
     float fogEnd = 220.0f;
     bool shadows = true;          // a directional shadow map, where the device supports it
     float shadowDistance = 60.0f; // shadows are drawn this far around the main camera's view centre
+    // Casters smaller than this across (world units) are left out of the shadow map, as are particles.
+    float shadowCasterMinSize = 0.5f;
 };
 
 // --------------------------------------------------------------------------------------- ParticleSystem
@@ -400,10 +404,11 @@ struct DrawBatch {
     uint32_t firstInstance = 0;
     uint32_t instanceCount = 0;
     bool transparent = false;
+    bool castsShadows = false; // opaque, and drawn into the shadow map too
 };
 
-// One camera's view: its batches are [firstBatch, firstBatch + batchCount) of the frame's batch list,
-// opaque first.
+// One camera's view: its batches are [firstBatch, firstBatch + batchCount) of the frame's batch list:
+// opaque ones that cast shadows, then the other opaque ones, then the see-through ones.
 struct CameraPass {
     glm::mat4 view{1.0f};
     glm::mat4 projection{1.0f};
@@ -419,10 +424,11 @@ struct LightingSetup {
     glm::vec3 direction{0.0f, -1.0f, 0.0f}; // the way the light travels, unit length
     Color color{1.0f};                      // times intensity
     RenderSettings settings;
-    // The shadow map's view (a box around the main camera's view centre), when shadows are on.
+    // The shadow map's view, when shadows are on: a box around what casts within the shadow distance of
+    // the main camera's view centre.
     bool shadows = false;
     glm::mat4 shadowViewProjection{1.0f};
-    uint32_t shadowFirstBatch = 0; // opaque batches of every layer that casts, for the shadow pass
+    uint32_t shadowFirstBatch = 0; // the main camera's casting batches, for the shadow pass
     uint32_t shadowBatchCount = 0;
 };
 
@@ -497,8 +503,10 @@ public:
 class RenderSystem final : public Facility, public FrameHooks {
 public:
     static constexpr int kDrawOrder = 100; // before the UI (UiSystem::kDrawOrder)
-    // The shadow-map size the plan snaps its shadow box to; devices use it too.
-    static constexpr int kShadowMapNominalSize = 2048;
+    // The shadow-map size the plan snaps its shadow box to; devices use it too. The box fits what casts
+    // (an arena is some 60 units across), so this keeps texels near 6 cm, finer than a 540-pixel-wide
+    // view of the arena shows.
+    static constexpr int kShadowMapNominalSize = 1024;
 
     explicit RenderSystem(SceneRuntime& runtime);
     ~RenderSystem() override;
@@ -536,6 +544,7 @@ private:
     void Draw() override;
     void PlanCamera(const Camera& camera, RenderFrame& out) const;
     void PlanShadows(const Camera* mainCamera, size_t mainPass, RenderFrame& out) const;
+    bool CastsShadow(const Mesh& mesh, const glm::mat4& model) const;
 
     SceneRuntime& mRuntime;
     std::unique_ptr<GraphicsDevice> mDevice;

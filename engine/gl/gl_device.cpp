@@ -8,6 +8,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <epoxy/gl.h>
 #include <stb_image_write.h>
@@ -198,8 +199,18 @@ struct GlDevice::Impl {
     SkyUniforms skyUniforms;
     GLint depthViewProjection = -1;
     Object emptyVao;
-    Object instances;
-    size_t instanceCapacity = 0;
+    // Instance data goes into a ring of buffers that live as long as the device: each frame writes the one
+    // the GPU read longest ago, so the write need not wait for draws still in flight, and no storage is
+    // given back and taken again every frame (which on a software driver is a fresh mapping, and page
+    // faults on every write). A buffer's storage is only made anew when the frame outgrows it.
+    struct InstanceBuffer {
+        Object buffer;
+        size_t capacity = 0;
+    };
+    static constexpr size_t kInstanceBuffers = 3;
+    std::array<InstanceBuffer, kInstanceBuffers> instanceRing;
+    size_t instanceTurn = 0;
+    GLuint instances = 0; // the ring's buffer this frame draws from
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     int frames = 0;
 
@@ -264,7 +275,9 @@ struct GlDevice::Impl {
                                   glGetUniformLocation(s, "uLightColor")};
         depthViewProjection = glGetUniformLocation(depth.id(), "uViewProjection");
         emptyVao = Object::NewVertexArray();
-        instances = Object::NewBuffer();
+        for (InstanceBuffer& ring : instanceRing) {
+            ring.buffer = Object::NewBuffer();
+        }
         CreateShadowMap();
         return true;
     }
@@ -373,13 +386,15 @@ struct GlDevice::Impl {
     }
 
     void UploadInstances(const std::vector<InstanceData>& data) {
-        glBindBuffer(GL_ARRAY_BUFFER, instances.id());
+        InstanceBuffer& ring = instanceRing[instanceTurn];
+        instanceTurn = (instanceTurn + 1) % kInstanceBuffers;
+        instances = ring.buffer.id();
+        glBindBuffer(GL_ARRAY_BUFFER, instances);
         const size_t bytes = std::max<size_t>(data.size() * sizeof(InstanceData), sizeof(InstanceData));
-        if (bytes > instanceCapacity) {
-            instanceCapacity = std::max(bytes, instanceCapacity * 2);
+        if (bytes > ring.capacity) {
+            ring.capacity = std::max(bytes, ring.capacity * 2);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ring.capacity), nullptr, GL_DYNAMIC_DRAW);
         }
-        // Orphan last frame's storage so the driver need not wait for draws still reading it.
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr, GL_STREAM_DRAW);
         if (!data.empty()) {
             glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(data.size() * sizeof(InstanceData)),
                             data.data());
@@ -389,7 +404,7 @@ struct GlDevice::Impl {
     // Points the bound VAO's per-instance attributes at a batch's first instance (GLES 3.0 has no base
     // instance, so the offset goes into the pointers).
     void PointInstances(uint32_t firstInstance) const {
-        glBindBuffer(GL_ARRAY_BUFFER, instances.id());
+        glBindBuffer(GL_ARRAY_BUFFER, instances);
         const auto stride = static_cast<GLsizei>(sizeof(InstanceData));
         const size_t base = static_cast<size_t>(firstInstance) * sizeof(InstanceData);
         for (GLuint column = 0; column < 4; ++column) {

@@ -196,6 +196,125 @@ TEST_F(FramePlan, TheDemoSceneWithAThousandDropsStaysFarUnderFortyDrawCalls) {
     RecordProperty("drawCalls3D", draws);
 }
 
+TEST_F(FramePlan, SmallThingsParticlesAndRenderersToldNotToAreLeftOutOfTheShadowMap) {
+    struct Case {
+        const char* what;
+        float scale;
+        bool castShadows;
+        bool casts;
+    };
+    const Case cases[] = {
+        {"a fighter-sized sphere", 1.0f, true, true},
+        {"a water drop", 0.42f, true, false},
+        {"just over the least size", 0.6f, true, true},
+        {"large but told not to", 2.0f, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TestRuntime runtime;
+        runtime.Open(1, [&](engine::Scene& scene) {
+            engine::GameObject& camera = scene.CreateObject("Camera");
+            camera.tag = "MainCamera";
+            camera.transform().SetPosition({0.0f, 10.0f, -10.0f});
+            camera.transform().SetRotation(engine::Euler(45.0f, 0.0f, 0.0f));
+            camera.AddComponent<engine::Camera>();
+            engine::GameObject& floor = scene.CreateObject("Floor");
+            floor.transform().SetLocalScale({20.0f, 1.0f, 20.0f});
+            auto& floorRenderer = floor.AddComponent<engine::MeshRenderer>();
+            floorRenderer.mesh = engine::Primitive(PrimitiveType::Cube);
+            floorRenderer.material = engine::Material::Create(engine::Rgb(0xFFFFFF));
+            engine::GameObject& thing = scene.CreateObject("Thing");
+            thing.transform().SetLocalScale(glm::vec3(c.scale));
+            auto& renderer = thing.AddComponent<engine::MeshRenderer>();
+            renderer.mesh = engine::Primitive(PrimitiveType::LowPolySphere);
+            renderer.material = engine::Material::Create(engine::Rgb(0x3FC8FF));
+            renderer.castShadows = c.castShadows;
+            engine::GameObject& sparks = scene.CreateObject("Sparks");
+            auto& particles = sparks.AddComponent<engine::ParticleSystem>();
+            particles.startColor = particles.endColor = engine::Rgb(0xFFFFFF);
+            particles.startSize = {1.0f, 1.0f};
+            particles.Emit(5);
+            return true;
+        });
+        engine::RenderFrame frame;
+        runtime.runtime.Get<engine::RenderSystem>().BuildFrame(frame);
+        ASSERT_EQ(frame.passes.size(), 1u);
+        // Everything is drawn: the floor, the thing (its own batch, or with the floor's casters), sparks.
+        uint32_t drawn = 0;
+        for (uint32_t i = 0; i < frame.passes[0].batchCount; ++i) {
+            drawn += frame.batches[frame.passes[0].firstBatch + i].instanceCount;
+        }
+        EXPECT_EQ(drawn, 7u);
+        uint32_t cast = 0;
+        bool sphereCasts = false;
+        for (uint32_t i = 0; i < frame.lighting.shadowBatchCount; ++i) {
+            const engine::DrawBatch& batch = frame.batches[frame.lighting.shadowFirstBatch + i];
+            EXPECT_TRUE(batch.castsShadows);
+            cast += batch.instanceCount;
+            sphereCasts |= batch.mesh == engine::Primitive(PrimitiveType::LowPolySphere);
+        }
+        EXPECT_EQ(sphereCasts, c.casts);
+        EXPECT_EQ(cast, c.casts ? 2u : 1u);
+    }
+}
+
+TEST_F(FramePlan, TheShadowMapFitsWhatCastsWithinTheShadowDistance) {
+    struct Case {
+        const char* what;
+        float floorSize;
+        float coveredFraction; // of the map's width, about what the floor takes up
+    };
+    const Case cases[] = {
+        {"a small floor fills most of the map", 8.0f, 0.6f},
+        {"a floor wider than the shadow distance is cut to it", 200.0f, 0.99f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TestRuntime runtime;
+        runtime.Open(1, [&](engine::Scene& scene) {
+            engine::GameObject& camera = scene.CreateObject("Camera");
+            camera.tag = "MainCamera";
+            camera.transform().SetPosition({0.0f, 10.0f, -10.0f});
+            camera.transform().SetRotation(engine::Euler(45.0f, 0.0f, 0.0f));
+            camera.AddComponent<engine::Camera>();
+            engine::GameObject& floor = scene.CreateObject("Floor");
+            floor.transform().SetLocalScale({c.floorSize, 0.5f, c.floorSize});
+            auto& renderer = floor.AddComponent<engine::MeshRenderer>();
+            renderer.mesh = engine::Primitive(PrimitiveType::Cube);
+            renderer.material = engine::Material::Create(engine::Rgb(0xFFFFFF));
+            return true;
+        });
+        engine::RenderFrame frame;
+        runtime.runtime.Get<engine::RenderSystem>().BuildFrame(frame);
+        ASSERT_TRUE(frame.lighting.shadows);
+        const glm::mat4& shadow = frame.lighting.shadowViewProjection;
+        // The floor's middle is on the map, in front of the far plane and behind the near one.
+        const glm::vec4 middle = shadow * glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+        EXPECT_LT(glm::abs(middle.x), 1.0f);
+        EXPECT_LT(glm::abs(middle.y), 1.0f);
+        EXPECT_GT(middle.z, -1.0f);
+        EXPECT_LT(middle.z, 1.0f);
+        // How much of the map's width the floor's edge-to-edge span takes up.
+        const float half = c.floorSize * 0.5f;
+        float low = 1e9f;
+        float high = -1e9f;
+        for (const float x : {-half, half}) {
+            for (const float z : {-half, half}) {
+                const glm::vec4 corner = shadow * glm::vec4(x, 0.0f, z, 1.0f);
+                low = std::min(low, corner.x);
+                high = std::max(high, corner.x);
+            }
+        }
+        const float covered = (std::min(high, 1.0f) - std::max(low, -1.0f)) / 2.0f;
+        EXPECT_GT(covered, c.coveredFraction);
+        if (c.floorSize < 20.0f) {
+            // The whole floor is on the map, with nothing like the shadow distance around it.
+            EXPECT_GT(low, -1.0f);
+            EXPECT_LT(high, 1.0f);
+        }
+    }
+}
+
 TEST(Snapshot, PlansOnePassAimedAtItsTargetOnItsOwnBackground) {
     engine::Snapshot shot;
     shot.mesh = engine::Primitive(PrimitiveType::Cube);
