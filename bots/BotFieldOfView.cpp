@@ -55,3 +55,4 @@ void BotFieldOfViewT<Family>::Fields(engine::FieldWriter& out) const {
 }
 
 template class BotFieldOfViewT<Family0>;
+template class BotFieldOfViewT<Family2>;

@@ -53,3 +53,4 @@ private:
 };
 
 class BotFieldOfView final : public BotFieldOfViewT<Family0> {};
+class BotFieldOfView2 final : public BotFieldOfViewT<Family2> {};

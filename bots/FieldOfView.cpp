@@ -84,3 +84,4 @@ void FieldOfViewT<Family>::Fields(engine::FieldWriter& out) const {
 }
 
 template class FieldOfViewT<Family0>;
+template class FieldOfViewT<Family2>;

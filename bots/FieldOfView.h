@@ -81,3 +81,4 @@ private:
 };
 
 class FieldOfView final : public FieldOfViewT<Family0> {};
+class FieldOfView2 final : public FieldOfViewT<Family2> {};

@@ -58,3 +58,4 @@ void PlayerCharSettingsT<Family>::PutOnModel() {
 }
 
 template class PlayerCharSettingsT<Family0>;
+template class PlayerCharSettingsT<Family2>;

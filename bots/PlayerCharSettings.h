@@ -27,3 +27,4 @@ private:
 };
 
 class PlayerCharSettings final : public PlayerCharSettingsT<Family0> {};
+class PlayerCharSettings2 final : public PlayerCharSettingsT<Family2> {};

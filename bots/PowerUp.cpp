@@ -132,3 +132,4 @@ void PowerUpT<Family>::Fields(engine::FieldWriter& out) const {
 }
 
 template class PowerUpT<Family0>;
+template class PowerUpT<Family2>;

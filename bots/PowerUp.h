@@ -49,3 +49,4 @@ private:
 };
 
 class PowerUp final : public PowerUpT<Family0> {};
+class PowerUp2 final : public PowerUpT<Family2> {};

@@ -7,6 +7,7 @@
 #include "engine/render.h"
 
 #include "bots/BotFieldOfView.h"
+#include "bots/WanderingDestinationSetter.h"
 #include "combat/BulletSpawner.h"
 #include "combat/Pickups.h"
 #include "game/SavedProgress.h"
@@ -15,6 +16,8 @@
 
 namespace {
 constexpr float kFighterListDelaySeconds = 2.0f;
+// The path-walking bots take their lists later, when the countdown is nearly over.
+constexpr float kPathFighterListDelaySeconds = 2.8f;
 constexpr float kWanderChangeSeconds = 3.0f;
 constexpr float kStalkChangeSeconds = 7.0f;
 constexpr float kContactCrawlSpeed = 0.1f;
@@ -84,6 +87,11 @@ void RandomMovementT<Family>::Start() {
     manager = MatchStateT<Family>::FindByTag(scene());
     RBody = GetComponent<engine::Rigidbody>();
     mSight = GetComponent<BotFieldOfViewT<Family>>();
+    if constexpr (kWalksPaths<Family>) {
+        ai = GetComponent<engine::NavAgent>();
+        mPatrol = GetComponent<engine::Patrol>();
+        mSetter = GetComponent<WanderingDestinationSetter>();
+    }
     emptySpaceDetected1 = false;
     emptySpaceDetected2 = false;
     StartCoroutine(getBotsAndPlayer());
@@ -92,7 +100,8 @@ void RandomMovementT<Family>::Start() {
 template <class Family>
 engine::Routine RandomMovementT<Family>::getBotsAndPlayer() {
     // The countdown lasts longer, so the lists are ready when play begins.
-    co_await engine::WaitForSeconds(kFighterListDelaySeconds);
+    co_await engine::WaitForSeconds(kWalksPaths<Family> ? kPathFighterListDelaySeconds
+                                                        : kFighterListDelaySeconds);
     if (player) {
         alivePlayers.emplace_back(player);
     }
@@ -105,8 +114,14 @@ engine::Routine RandomMovementT<Family>::getBotsAndPlayer() {
         }
     }
     targetToTrack = WeightedPick();
+    if (mSetter) {
+        mSetter->ChangeTarget(targetToTrack.Get());
+    }
     if (manager) {
         points = manager->enemyPoints;
+    }
+    if (mPatrol) {
+        mPatrol->targets = points;
     }
     target = DrawWanderPoint();
     AiOptions = classicOrSurvive == 2 ? 2 : runtime().random.Range(0, 2);
@@ -115,6 +130,12 @@ engine::Routine RandomMovementT<Family>::getBotsAndPlayer() {
 template <class Family>
 void RandomMovementT<Family>::FixedUpdate() {
     const float step = runtime().time.fixedDeltaTime();
+    if constexpr (kWalksPaths<Family>) {
+        WalkPaths(step);
+        CapVelocity();
+        moveDirection = engine::Normalized(transform().forward());
+        return;
+    }
     if (manager) {
         SweepKnockedOut();
         remainingBotCount = manager->remainingBot;
@@ -140,6 +161,89 @@ void RandomMovementT<Family>::SweepKnockedOut() {
     }
     // A bot destroyed outright is as gone as a knocked-out one; the draws must never land on it.
     std::erase_if(alivePlayers, [](const engine::Ref<engine::GameObject>& fighter) { return !fighter; });
+}
+
+template <class Family>
+void RandomMovementT<Family>::WalkPaths(float step) {
+    if (!manager) {
+        return;
+    }
+    SweepKnockedOut();
+    remainingBotCount = manager->remainingBot;
+    if (!manager->playing) {
+        if (ai) {
+            ai->SetEnabled(false);
+        }
+        return;
+    }
+    if (ai) {
+        ai->SetEnabled(true);
+    }
+    if (!target) {
+        target = DrawWanderPoint();
+    }
+    if (!targetToTrack) {
+        targetToTrack = DrawKnownFighter();
+    }
+    if (remainingBotCount == 1 && !LastBotTargetPlayer) {
+        ApplyLastBotRule();
+        if (mSetter) {
+            mSetter->ChangeTarget(player.Get());
+        }
+    }
+    switch (AiOptions) {
+    case 2:
+        SetPatrolling(false);
+        if (!collisionWithPlayer && !IsActive(targetToTrack)) {
+            Follow(WeightedPick());
+        }
+        break;
+    case 1:
+        SetPatrolling(false);
+        if (!collisionWithPlayer) {
+            timerForLooking += step;
+            if (!IsActive(targetToTrack) || timerForLooking >= kStalkChangeSeconds) {
+                Follow(DrawKnownFighter());
+                timerForLooking = 0.0f;
+            }
+        }
+        break;
+    case 0:
+        if (!collisionWithPlayer) {
+            engine::GameObject* seen =
+                mSight && !mSight->visibleTargets.empty() ? mSight->visibleTargets.front().Get() : nullptr;
+            if (seen) {
+                SetPatrolling(false);
+                target = seen;
+                if (mSetter) {
+                    mSetter->ChangeTarget(seen);
+                }
+            } else {
+                SetPatrolling(true);
+            }
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+template <class Family>
+void RandomMovementT<Family>::Follow(engine::GameObject* fighter) {
+    targetToTrack = fighter;
+    if (mSetter) {
+        mSetter->ChangeTarget(fighter);
+    }
+}
+
+template <class Family>
+void RandomMovementT<Family>::SetPatrolling(bool patrolling) {
+    if (mPatrol) {
+        mPatrol->SetEnabled(patrolling);
+    }
+    if (mSetter) {
+        mSetter->SetEnabled(!patrolling);
+    }
 }
 
 template <class Family>
@@ -290,11 +394,14 @@ void RandomMovementT<Family>::ProbeEdges() {
 
 template <class Family>
 engine::GameObject* RandomMovementT<Family>::DrawWanderPoint() const {
-    // Without wander points there is nothing to draw; the bot keeps heading where it was.
+    // Without wander points there is nothing to draw; the bot keeps heading where it was. The same holds
+    // for a draw that lands on a point taken out of play (a cleared entry).
     if (points.empty()) {
         return target.Get();
     }
-    return points[static_cast<size_t>(runtime().random.Range(0, static_cast<int>(points.size())))].Get();
+    engine::GameObject* drawn =
+        points[static_cast<size_t>(runtime().random.Range(0, static_cast<int>(points.size())))].Get();
+    return drawn ? drawn : target.Get();
 }
 
 template <class Family>
@@ -398,6 +505,10 @@ void RandomMovementT<Family>::Fields(engine::FieldWriter& out) const {
     out.Field("player", player);
     out.Field("speedBoosterCount", speedBoosterCount);
     out.Field("Gender", Gender);
+    if constexpr (kWalksPaths<Family>) {
+        out.Field("ai", ai);
+    }
 }
 
 template class RandomMovementT<Family0>;
+template class RandomMovementT<Family2>;

@@ -4,6 +4,7 @@
 // slows the bot while it touches another fighter, and takes speed pickups.
 #pragma once
 
+#include "engine/navigation.h"
 #include "engine/object.h"
 #include "engine/physics.h"
 #include "engine/routine.h"
@@ -22,6 +23,7 @@ class ParticleSystem;
 
 template <class Family>
 class BotFieldOfViewT;
+class WanderingDestinationSetter;
 
 // Sits with a trigger volume on a wander point: while a bot is inside, every bot heading for this point
 // picks a new one.
@@ -73,10 +75,18 @@ public:
     engine::Ref<engine::GameObject> player;
     int speedBoosterCount = 0;
     int Gender = 0;
+    // Path-walking families: the agent that moves and turns the bot, taken at start.
+    engine::Ref<engine::NavAgent> ai;
 
     // The gender of the look the bot wears, which its name is drawn to match.
     void SetGender(int gender) { Gender = gender; }
     void SetTarget(const engine::Ref<engine::GameObject>& wanderPoint) { target = wanderPoint; }
+    // Every wander point out of play: the entries are cleared and the list keeps its length.
+    void ClearPoints() {
+        for (engine::Ref<engine::GameObject>& point : points) {
+            point = nullptr;
+        }
+    }
     // A replay starts the bot at `startSpeed` with the way of moving `aiOption`.
     void ResetForReplay(float startSpeed, int aiOption) {
         speed = startSpeed;
@@ -101,6 +111,10 @@ private:
     engine::Routine SetBoosterBool();
 
     void SweepKnockedOut();
+    // The path-walking families' step: the agent, the patrol and the destination setter do the moving.
+    void WalkPaths(float step);
+    void Follow(engine::GameObject* fighter);
+    void SetPatrolling(bool patrolling);
     void KeepTargets();
     void ApplyLastBotRule();
     void Steer(float step);
@@ -120,6 +134,11 @@ private:
     engine::Ref<engine::Rigidbody> RBody;
     engine::Ref<BotFieldOfViewT<Family>> mSight;
     engine::RoutineHandle waypointHandle;
+    engine::Ref<engine::Patrol> mPatrol;
+    engine::Ref<WanderingDestinationSetter> mSetter;
 };
 
 class RandomMovement final : public RandomMovementT<Family0> {};
+// A bot of the arenas whose floors fall away: it carries a NavAgent, a Patrol and a
+// WanderingDestinationSetter, which do its walking; no edge probes, no turning of its own, no direct advance.
+class RandomMovement2 final : public RandomMovementT<Family2> {};

@@ -12,6 +12,10 @@ constexpr float kRemoveBelow = -30.0f;
 }
 
 void BoosterFloat::Start() {
+    FindFloor();
+}
+
+void BoosterFloat::FindFloor() {
     engine::RaycastHit hit;
     mHasFloor = runtime().Get<engine::PhysicsWorld>().Raycast(transform().position(), -engine::kUp,
                                                               engine::kInfiniteDistance, floorMask, hit);
@@ -21,6 +25,12 @@ void BoosterFloat::Start() {
 void BoosterFloat::Update() {
     const float dt = runtime().time.deltaTime();
     mTime += dt;
+    if (mLanded) {
+        // The floor under a resting pickup can sink or go (a falling tile): it follows the floor down,
+        // or falls away with it instead of hanging in the air.
+        FindFloor();
+        mLanded = mHasFloor;
+    }
     glm::vec3 position = transform().position();
     if (!mLanded) {
         position.y = std::max(mRestHeight, position.y - fallSpeed * dt);

@@ -1,6 +1,7 @@
 // combat/BoosterFloat.h: how a dropped pickup comes to rest: it falls onto the floor below it and then
 // hovers there, bobbing and turning, so fighters run into it. A pickup with no floor under it falls away
-// and is removed far below the arena.
+// and is removed far below the arena; one whose floor sinks goes down with it, and one whose floor goes
+// falls away then.
 #pragma once
 
 #include "engine/scene.h"
@@ -18,6 +19,8 @@ protected:
     void Update() override;
 
 private:
+    void FindFloor();
+
     float mRestHeight = 0.0f;
     bool mHasFloor = false;
     bool mLanded = false;

@@ -106,3 +106,4 @@ void BoosterGeneratorT<Family>::Fields(engine::FieldWriter& out) const {
 }
 
 template class BoosterGeneratorT<Family0>;
+template class BoosterGeneratorT<Family2>;

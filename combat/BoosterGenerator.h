@@ -45,3 +45,4 @@ private:
 };
 
 class BoosterGenerator final : public BoosterGeneratorT<Family0> {};
+class BoosterGenerator2 final : public BoosterGeneratorT<Family2> {};

@@ -142,3 +142,4 @@ void BotBulletT<Family>::Fields(engine::FieldWriter& out) const {
 }
 
 template class BotBulletT<Family0>;
+template class BotBulletT<Family2>;

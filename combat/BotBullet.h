@@ -50,3 +50,4 @@ private:
 };
 
 class BotBullet final : public BotBulletT<Family0> {};
+class BotBullet2 final : public BotBulletT<Family2> {};

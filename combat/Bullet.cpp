@@ -107,3 +107,4 @@ void BulletT<Family>::Fields(engine::FieldWriter& out) const {
 }
 
 template class BulletT<Family0>;
+template class BulletT<Family2>;

@@ -51,3 +51,4 @@ private:
 };
 
 class Bullet final : public BulletT<Family0> {};
+class Bullet2 final : public BulletT<Family2> {};

@@ -187,3 +187,4 @@ void BulletSpawnerT<Family>::Fields(engine::FieldWriter& out) const {
 }
 
 template class BulletSpawnerT<Family0>;
+template class BulletSpawnerT<Family2>;

@@ -92,3 +92,4 @@ private:
 };
 
 class BulletSpawner final : public BulletSpawnerT<Family0> {};
+class BulletSpawner2 final : public BulletSpawnerT<Family2> {};

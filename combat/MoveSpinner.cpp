@@ -184,3 +184,4 @@ void MoveSpinnerT<Family>::Fields(engine::FieldWriter& out) const {
 }
 
 template class MoveSpinnerT<Family0>;
+template class MoveSpinnerT<Family2>;

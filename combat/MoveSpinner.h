@@ -89,3 +89,4 @@ private:
 };
 
 class MoveSpinner final : public MoveSpinnerT<Family0> {};
+class MoveSpinner2 final : public MoveSpinnerT<Family2> {};

@@ -253,3 +253,4 @@ void ShootT<Family>::Fields(engine::FieldWriter& out) const {
 }
 
 template class ShootT<Family0>;
+template class ShootT<Family2>;

@@ -87,3 +87,4 @@ private:
 };
 
 class Shoot final : public ShootT<Family0> {};
+class Shoot2 final : public ShootT<Family2> {};

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <span>
 #include <sstream>
 
 namespace content {
@@ -47,6 +48,13 @@ const std::set<std::string> kFields = {"level",
                                        "speedBoosterPoints",
                                        "tuning",
                                        "theme"};
+// What only a platforms arena carries.
+const std::set<std::string> kPlatformFields = {"tiles", "enemyPoints2", "navigation", "agent"};
+const std::set<std::string> kTileFields = {"index", "order", "destroyTime", "outline", "top", "thickness"};
+constexpr size_t kMostTiles = 48;
+constexpr size_t kPointsPerTile = 5;
+constexpr int kShortestTileTimer = 3;
+constexpr int kLongestTileTimer = 3600;
 
 std::string Quoted(std::string_view name) {
     return "\"" + std::string(name) + "\"";
@@ -217,7 +225,9 @@ bool IsConvexCounterClockwise(const std::vector<glm::vec2>& outline) {
     return true;
 }
 
-bool InsideConvex(const std::vector<glm::vec2>& outline, const glm::vec2& p) {
+} // namespace
+
+bool InsideOutline(const std::vector<glm::vec2>& outline, const glm::vec2& p) {
     const size_t n = outline.size();
     for (size_t i = 0; i < n; ++i) {
         const glm::vec2 a = outline[i];
@@ -228,6 +238,8 @@ bool InsideConvex(const std::vector<glm::vec2>& outline, const glm::vec2& p) {
     }
     return true;
 }
+
+namespace {
 
 template <class Enum, size_t N>
 bool ReadEnum(Checker& check, const Json& value, const std::string& path, const std::array<Enum, N>& all,
@@ -246,6 +258,48 @@ bool ReadEnum(Checker& check, const Json& value, const std::string& path, const 
     }
     check.Error(path, "expected one of " + choices + ", got " + engine::JsonExcerpt(value));
     return false;
+}
+
+// One convex slab's outline, top and thickness, from `entry` (already known to be an object).
+bool ReadPiece(Checker& check, const Json& entry, const std::string& piecePath, FloorPiece& piece) {
+    bool ok = true;
+    if (const Json* outline = check.Member(entry, "outline", piecePath + "." + Quoted("outline"))) {
+        const std::string outlinePath = piecePath + "." + Quoted("outline");
+        if (!outline->is_array() || outline->size() < 3) {
+            check.Error(outlinePath, "expected at least 3 points [x, z]");
+            ok = false;
+        } else if (outline->size() > kMostOutlinePoints) {
+            check.Error(outlinePath, "at most " + std::to_string(kMostOutlinePoints) + " points, got " +
+                                         std::to_string(outline->size()));
+            ok = false;
+        } else {
+            for (size_t k = 0; k < outline->size(); ++k) {
+                glm::vec2 point;
+                if (check.ReadVec2((*outline)[k], outlinePath + "[" + std::to_string(k) + "]", point)) {
+                    piece.outline.push_back(point);
+                } else {
+                    ok = false;
+                }
+            }
+            if (ok && !IsConvexCounterClockwise(piece.outline)) {
+                check.Error(outlinePath, "must be convex and counter-clockwise seen from above");
+                ok = false;
+            }
+        }
+    } else {
+        ok = false;
+    }
+    if (const Json* top = check.Member(entry, "top", piecePath + "." + Quoted("top"))) {
+        ok &= check.ReadInRange(*top, piecePath + "." + Quoted("top"), -100.0f, 100.0f, false, piece.top);
+    } else {
+        ok = false;
+    }
+    if (const Json* thickness = check.Member(entry, "thickness", piecePath + "." + Quoted("thickness"))) {
+        ok &= check.ReadPositive(*thickness, piecePath + "." + Quoted("thickness"), 100.0f, piece.thickness);
+    } else {
+        ok = false;
+    }
+    return ok;
 }
 
 void ReadFloor(Checker& check, const Json& value, ArenaData& arena) {
@@ -267,48 +321,186 @@ void ReadFloor(Checker& check, const Json& value, ArenaData& arena) {
             continue;
         }
         FloorPiece piece;
-        bool ok = true;
-        if (const Json* outline = check.Member(entry, "outline", piecePath + "." + Quoted("outline"))) {
-            const std::string outlinePath = piecePath + "." + Quoted("outline");
-            if (!outline->is_array() || outline->size() < 3) {
-                check.Error(outlinePath, "expected at least 3 points [x, z]");
-                ok = false;
-            } else if (outline->size() > kMostOutlinePoints) {
-                check.Error(outlinePath, "at most " + std::to_string(kMostOutlinePoints) + " points, got " +
-                                             std::to_string(outline->size()));
-                ok = false;
-            } else {
-                for (size_t k = 0; k < outline->size(); ++k) {
-                    glm::vec2 point;
-                    if (check.ReadVec2((*outline)[k], outlinePath + "[" + std::to_string(k) + "]", point)) {
-                        piece.outline.push_back(point);
-                    } else {
-                        ok = false;
-                    }
-                }
-                if (ok && !IsConvexCounterClockwise(piece.outline)) {
-                    check.Error(outlinePath, "must be convex and counter-clockwise seen from above");
-                    ok = false;
-                }
-            }
-        } else {
-            ok = false;
-        }
-        if (const Json* top = check.Member(entry, "top", piecePath + "." + Quoted("top"))) {
-            ok &= check.ReadInRange(*top, piecePath + "." + Quoted("top"), -100.0f, 100.0f, false, piece.top);
-        } else {
-            ok = false;
-        }
-        if (const Json* thickness = check.Member(entry, "thickness", piecePath + "." + Quoted("thickness"))) {
-            ok &= check.ReadPositive(*thickness, piecePath + "." + Quoted("thickness"), 100.0f,
-                                     piece.thickness);
-        } else {
-            ok = false;
-        }
-        if (ok) {
+        if (ReadPiece(check, entry, piecePath, piece)) {
             arena.floor.push_back(std::move(piece));
         }
     }
+}
+
+// The tiles: each a slab with its index, its place in the fall order and its timer. Returns false when a
+// tile could not be read, so that the checks which need every tile are skipped.
+bool ReadTiles(Checker& check, const Json& value, ArenaData& arena) {
+    const std::string path = Quoted("tiles");
+    if (!value.is_array() || value.empty()) {
+        check.Error(path, "expected a list of tiles");
+        return false;
+    }
+    if (value.size() > kMostTiles) {
+        check.Error(path,
+                    "at most " + std::to_string(kMostTiles) + " tiles, got " + std::to_string(value.size()));
+        return false;
+    }
+    bool ok = true;
+    for (size_t i = 0; i < value.size(); ++i) {
+        const std::string tilePath = path + "[" + std::to_string(i) + "]";
+        const Json& entry = value[i];
+        if (!entry.is_object()) {
+            check.Error(tilePath, "expected {\"index\", \"order\", \"destroyTime\", \"outline\", \"top\", "
+                                  "\"thickness\"}");
+            ok = false;
+            continue;
+        }
+        for (const auto& [key, unused] : entry.items()) {
+            if (!kTileFields.count(key)) {
+                check.Error(tilePath + "." + Quoted(key), "unknown field");
+            }
+        }
+        PlatformTile tile;
+        bool tileOk = ReadPiece(check, entry, tilePath, tile.piece);
+        const auto whole = [&](const char* name, int lowest, int highest, int& out) {
+            const std::string fieldPath = tilePath + "." + Quoted(name);
+            const Json* field = check.Member(entry, name, fieldPath);
+            if (!field || !check.ReadInt(*field, fieldPath, out)) {
+                return false;
+            }
+            if (out < lowest || out > highest) {
+                check.Error(fieldPath, "must be between " + std::to_string(lowest) + " and " +
+                                           std::to_string(highest) + ", got " + std::to_string(out));
+                return false;
+            }
+            return true;
+        };
+        tileOk &= whole("index", 0, 1000, tile.index);
+        tileOk &= whole("order", 0, static_cast<int>(value.size()) - 1, tile.order);
+        // The warning comes 3 seconds before the sinking, so a shorter timer cannot be kept.
+        tileOk &= whole("destroyTime", kShortestTileTimer, kLongestTileTimer, tile.destroyTime);
+        if (tileOk) {
+            arena.tiles.push_back(std::move(tile));
+        }
+        ok &= tileOk;
+    }
+    if (!ok) {
+        return false;
+    }
+    std::vector<const PlatformTile*> byOrder(arena.tiles.size(), nullptr);
+    std::set<int> indices;
+    for (size_t i = 0; i < arena.tiles.size(); ++i) {
+        const PlatformTile& tile = arena.tiles[i];
+        const std::string tilePath = path + "[" + std::to_string(i) + "]";
+        if (!indices.insert(tile.index).second) {
+            check.Error(tilePath + "." + Quoted("index"), "repeats " + std::to_string(tile.index));
+            ok = false;
+        }
+        if (byOrder[static_cast<size_t>(tile.order)]) {
+            check.Error(tilePath + "." + Quoted("order"), "repeats " + std::to_string(tile.order));
+            ok = false;
+        } else {
+            byOrder[static_cast<size_t>(tile.order)] = &tile;
+        }
+    }
+    if (!ok) {
+        return false;
+    }
+    // Each warning withdraws the last five points whichever tile gives it, so the tiles must warn in order.
+    for (size_t k = 1; k < byOrder.size(); ++k) {
+        if (byOrder[k]->destroyTime < byOrder[k - 1]->destroyTime) {
+            const size_t at = static_cast<size_t>(byOrder[k] - arena.tiles.data());
+            check.Error(path + "[" + std::to_string(at) + "]." + Quoted("destroyTime"),
+                        "falls before the tile of order " + std::to_string(k - 1) + " (" +
+                            std::to_string(byOrder[k]->destroyTime) + " < " +
+                            std::to_string(byOrder[k - 1]->destroyTime) + ")");
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+// The ordered patrol points: any number over the core first, then five per tile in reverse fall order.
+void CheckEnemyPoints2(Checker& check, const ArenaData& arena) {
+    const std::string path = Quoted("enemyPoints2");
+    const size_t perTiles = kPointsPerTile * arena.tiles.size();
+    if (arena.enemyPoints2.size() < perTiles + 1) {
+        check.Error(path, "needs " + std::to_string(kPointsPerTile) +
+                              " points per tile and at least one over the "
+                              "core (" +
+                              std::to_string(perTiles + 1) + "), got " +
+                              std::to_string(arena.enemyPoints2.size()));
+        return;
+    }
+    const size_t core = arena.enemyPoints2.size() - perTiles;
+    for (size_t i = 0; i < arena.enemyPoints2.size(); ++i) {
+        const glm::vec3& p = arena.enemyPoints2[i];
+        const std::string pointPath = path + "[" + std::to_string(i) + "]";
+        if (i < core) {
+            if (!arena.IsOnCore({p.x, p.z})) {
+                check.Error(pointPath, "is not over the core");
+            }
+            continue;
+        }
+        // The last five belong to the tile of order 0, the five before them to order 1, and so on.
+        const int order = static_cast<int>(arena.tiles.size() - 1 - (i - core) / kPointsPerTile);
+        const auto tile = std::find_if(arena.tiles.begin(), arena.tiles.end(),
+                                       [&](const PlatformTile& t) { return t.order == order; });
+        if (tile != arena.tiles.end() && !InsideOutline(tile->piece.outline, {p.x, p.z})) {
+            check.Error(pointPath, "is not over the tile of order " + std::to_string(order));
+        }
+    }
+}
+
+struct NumberField {
+    const char* name;
+    float lowest;
+    float highest;
+    float* target;
+    bool above = true; // the lowest itself is not allowed
+};
+
+void ReadSettings(Checker& check, const Json& value, const std::string& path,
+                  std::span<const NumberField> fields, const std::set<std::string>& known) {
+    if (!value.is_object()) {
+        check.Error(path, "expected an object");
+        return;
+    }
+    for (const auto& [key, unused] : value.items()) {
+        if (!known.count(key)) {
+            check.Error(path + "." + Quoted(key), "unknown field");
+        }
+    }
+    for (const NumberField& field : fields) {
+        const std::string fieldPath = path + "." + Quoted(field.name);
+        if (const Json* found = check.Member(value, field.name, fieldPath)) {
+            check.ReadInRange(*found, fieldPath, field.lowest, field.highest, field.above, *field.target);
+        }
+    }
+}
+
+void ReadNavigation(Checker& check, const Json& value, ArenaNavigation& navigation) {
+    float tileCells = static_cast<float>(navigation.tileCells);
+    // Bounds far from the mesh builder's own limits, so a file cannot ask for a build that stalls the scene.
+    const NumberField fields[] = {{"cellSize", 0.05f, 5.0f, &navigation.cellSize},
+                                  {"cellHeight", 0.02f, 5.0f, &navigation.cellHeight},
+                                  {"agentRadius", 0.0f, 10.0f, &navigation.agentRadius},
+                                  {"agentHeight", 0.0f, 50.0f, &navigation.agentHeight},
+                                  {"agentMaxClimb", 0.0f, 10.0f, &navigation.agentMaxClimb},
+                                  {"tileCells", 7.0f, 256.0f, &tileCells}};
+    ReadSettings(check, value, Quoted("navigation"), fields,
+                 {"cellSize", "cellHeight", "agentRadius", "agentHeight", "agentMaxClimb", "tileCells"});
+    if (value.is_object() && value.contains("tileCells") && value["tileCells"].is_number() &&
+        !value["tileCells"].is_number_integer()) {
+        check.Error(Quoted("navigation") + "." + Quoted("tileCells"),
+                    "expected a whole number, got " + engine::JsonExcerpt(value["tileCells"]));
+    }
+    navigation.tileCells = static_cast<int>(tileCells);
+}
+
+void ReadAgent(Checker& check, const Json& value, ArenaAgent& agent) {
+    const NumberField fields[] = {{"speed", 0.0f, 100.0f, &agent.speed},
+                                  {"acceleration", 0.0f, 1000.0f, &agent.acceleration},
+                                  {"angularSpeed", 0.0f, 3600.0f, &agent.angularSpeed},
+                                  {"stoppingDistance", 0.0f, 50.0f, &agent.stoppingDistance},
+                                  {"patrolWait", 0.0f, 60.0f, &agent.patrolWait, false}};
+    ReadSettings(check, value, Quoted("agent"), fields,
+                 {"speed", "acceleration", "angularSpeed", "stoppingDistance", "patrolWait"});
 }
 
 void ReadTuning(Checker& check, const Json& value, ArenaTuning& tuning) {
@@ -395,13 +587,15 @@ std::string_view ToString(ArenaShape shape) {
     return "?";
 }
 
+bool ArenaData::IsOnCore(const glm::vec2& point) const {
+    return std::any_of(floor.begin(), floor.end(),
+                       [&](const FloorPiece& piece) { return InsideOutline(piece.outline, point); });
+}
+
 bool ArenaData::IsOnFloor(const glm::vec2& point) const {
-    for (const FloorPiece& piece : floor) {
-        if (InsideConvex(piece.outline, point)) {
-            return true;
-        }
-    }
-    return false;
+    return IsOnCore(point) || std::any_of(tiles.begin(), tiles.end(), [&](const PlatformTile& tile) {
+               return InsideOutline(tile.piece.outline, point);
+           });
 }
 
 std::string ArenaLabel(int level) {
@@ -424,7 +618,7 @@ ArenaLoad ReadArena(const Json& document, int level) {
         return result;
     }
     for (const auto& [key, value] : document.items()) {
-        if (!kFields.count(key)) {
+        if (!kFields.count(key) && !kPlatformFields.count(key)) {
             check.Error(Quoted(key), "unknown field");
         }
     }
@@ -439,7 +633,7 @@ ArenaLoad ReadArena(const Json& document, int level) {
     if (const Json* value = member("family")) {
         constexpr std::array kFamilies = {ArenaFamily::Plain, ArenaFamily::Regions, ArenaFamily::Platforms};
         if (ReadEnum(check, *value, Quoted("family"), kFamilies, arena.family) &&
-            arena.family != ArenaFamily::Plain) {
+            arena.family == ArenaFamily::Regions) {
             check.Error(Quoted("family"), "the " + std::string(ToString(arena.family)) +
                                               " family cannot be played in this version of the game");
         }
@@ -501,6 +695,30 @@ ArenaLoad ReadArena(const Json& document, int level) {
     }
     if (const Json* value = member("speedBoosterPoints")) {
         check.ReadPoints(*value, Quoted("speedBoosterPoints"), 1, arena.speedBoosterPoints);
+    }
+    if (arena.family == ArenaFamily::Platforms) {
+        bool tilesOk = false;
+        if (const Json* value = member("tiles")) {
+            tilesOk = ReadTiles(check, *value, arena);
+        }
+        if (const Json* value = member("enemyPoints2")) {
+            check.ReadPoints(*value, Quoted("enemyPoints2"), 1, arena.enemyPoints2);
+            if (tilesOk && value->is_array() && arena.enemyPoints2.size() == value->size()) {
+                CheckEnemyPoints2(check, arena);
+            }
+        }
+        if (const Json* value = member("navigation")) {
+            ReadNavigation(check, *value, arena.navigation);
+        }
+        if (const Json* value = member("agent")) {
+            ReadAgent(check, *value, arena.agent);
+        }
+    } else {
+        for (const std::string& name : kPlatformFields) {
+            if (document.contains(name)) {
+                check.Error(Quoted(name), "only a platforms arena has tiles");
+            }
+        }
     }
     if (const Json* value = member("tuning")) {
         ReadTuning(check, *value, arena.tuning);
@@ -600,6 +818,39 @@ std::string WriteArena(const ArenaData& arena) {
     points("wanderPoints", arena.wanderPoints);
     points("waterBoosterPoints", arena.waterBoosterPoints);
     points("speedBoosterPoints", arena.speedBoosterPoints);
+    if (arena.family == ArenaFamily::Platforms) {
+        out << "  \"tiles\": [\n";
+        for (size_t i = 0; i < arena.tiles.size(); ++i) {
+            const PlatformTile& tile = arena.tiles[i];
+            // nlohmann keeps keys sorted, so the order of the file is set here by hand.
+            Json outline = Json::array();
+            for (const glm::vec2& p : tile.piece.outline) {
+                outline.push_back(Json::array({Clean(p.x), Clean(p.y)}));
+            }
+            out << "    {\"index\": " << tile.index << ", \"order\": " << tile.order
+                << ", \"destroyTime\": " << tile.destroyTime << ", \"outline\": " << outline.dump()
+                << ", \"top\": " << Json(Clean(tile.piece.top)).dump()
+                << ", \"thickness\": " << Json(Clean(tile.piece.thickness)).dump() << "}"
+                << (i + 1 < arena.tiles.size() ? "," : "") << "\n";
+        }
+        out << "  ],\n";
+        points("enemyPoints2", arena.enemyPoints2);
+        Json navigation = Json::object();
+        navigation["cellSize"] = Clean(arena.navigation.cellSize);
+        navigation["cellHeight"] = Clean(arena.navigation.cellHeight);
+        navigation["agentRadius"] = Clean(arena.navigation.agentRadius);
+        navigation["agentHeight"] = Clean(arena.navigation.agentHeight);
+        navigation["agentMaxClimb"] = Clean(arena.navigation.agentMaxClimb);
+        navigation["tileCells"] = arena.navigation.tileCells;
+        out << "  \"navigation\": " << navigation.dump() << ",\n";
+        Json agent = Json::object();
+        agent["speed"] = Clean(arena.agent.speed);
+        agent["acceleration"] = Clean(arena.agent.acceleration);
+        agent["angularSpeed"] = Clean(arena.agent.angularSpeed);
+        agent["stoppingDistance"] = Clean(arena.agent.stoppingDistance);
+        agent["patrolWait"] = Clean(arena.agent.patrolWait);
+        out << "  \"agent\": " << agent.dump() << ",\n";
+    }
     Json tuning = Json::object();
     tuning["firstSpeed"] = Clean(arena.tuning.firstSpeed);
     tuning["playerSpeed"] = Clean(arena.tuning.playerSpeed);

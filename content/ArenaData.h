@@ -14,6 +14,14 @@
 //                "botWaterForce": 150},
 //     "theme": {"floor": "#RRGGBB", "rim": "#RRGGBB", "sky": "#RRGGBB"}
 //   }
+// A "platforms" arena's "floor" is its permanent core, and four more fields give what falls away:
+//     "tiles": [{"index": 0, "order": 0, "destroyTime": 15, "outline": [[x, z], ...], "top": 0,
+//                "thickness": 2}, ...],     order: 0 falls first; destroyTime never drops as order rises
+//     "enemyPoints2": [[x, y, z], ...],     points over the core, then five over each tile, the tile that
+//                                           falls first last (each warning takes the last five away)
+//     "navigation": {"cellSize", "cellHeight", "agentRadius", "agentHeight", "agentMaxClimb", "tileCells"},
+//     "agent": {"speed", "acceleration", "angularSpeed", "stoppingDistance", "patrolWait"}
+// Other families must not carry them.
 // Every field is required; numbers must be finite. Errors read like
 //   arena 017: field "spawnPoints"[3]: expected [x, y, z]
 #pragma once
@@ -36,12 +44,42 @@ enum class ArenaShape : uint8_t { Round, Square, Octagon, Cross, Ring, Islands }
 std::string_view ToString(ArenaFamily family);
 std::string_view ToString(ArenaShape shape);
 
+// True when (x, z) lies inside a convex, counter-clockwise outline (its edge included).
+bool InsideOutline(const std::vector<glm::vec2>& outline, const glm::vec2& point);
+
 // A convex slab of floor: the outline (x, z, counter-clockwise seen from above) extruded from
 // top - thickness up to top.
 struct FloorPiece {
     std::vector<glm::vec2> outline;
     float top = 0.0f;
     float thickness = 2.0f;
+};
+
+// A floor tile that warns, sinks and goes: `destroyTime` seconds after play begins it starts to sink.
+struct PlatformTile {
+    int index = 0;
+    int order = 0;
+    int destroyTime = 15;
+    FloorPiece piece;
+};
+
+// The walkable mesh the bots of a platforms arena plan their paths on.
+struct ArenaNavigation {
+    float cellSize = 0.3f;
+    float cellHeight = 0.1f;
+    float agentRadius = 1.0f;
+    float agentHeight = 6.0f;
+    float agentMaxClimb = 0.5f;
+    int tileCells = 32;
+};
+
+// How those bots walk their paths.
+struct ArenaAgent {
+    float speed = 8.0f;
+    float acceleration = 24.0f;
+    float angularSpeed = 360.0f;
+    float stoppingDistance = 1.5f;
+    float patrolWait = 0.5f;
 };
 
 struct ArenaTuning {
@@ -73,12 +111,19 @@ struct ArenaData {
     std::vector<glm::vec3> wanderPoints;
     std::vector<glm::vec3> waterBoosterPoints;
     std::vector<glm::vec3> speedBoosterPoints;
+    // Platforms arenas only.
+    std::vector<PlatformTile> tiles;
+    std::vector<glm::vec3> enemyPoints2;
+    ArenaNavigation navigation;
+    ArenaAgent agent;
     ArenaTuning tuning;
     ArenaTheme theme;
 
     int botCount() const { return static_cast<int>(spawnPoints.size()); }
-    // True when (x, z) lies on some floor piece.
+    // True when (x, z) lies on some floor piece or tile.
     bool IsOnFloor(const glm::vec2& point) const;
+    // True when (x, z) lies on some piece of the permanent floor.
+    bool IsOnCore(const glm::vec2& point) const;
 };
 
 struct ArenaLoad {

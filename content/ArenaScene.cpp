@@ -7,6 +7,7 @@
 #include "engine/animation.h"
 #include "engine/log.h"
 #include "engine/math.h"
+#include "engine/navigation.h"
 #include "engine/physics.h"
 #include "engine/render.h"
 
@@ -17,27 +18,33 @@
 #include "bots/PlayerCharSettings.h"
 #include "bots/PowerUp.h"
 #include "bots/RandomMovement.h"
+#include "bots/WanderingDestinationSetter.h"
 #include "combat/BoosterFloat.h"
 #include "combat/BoosterGenerator.h"
 #include "combat/BoosterText.h"
 #include "combat/BotBullet.h"
 #include "combat/Bullet.h"
 #include "combat/BulletSpawner.h"
+#include "combat/DestroyPlatform.h"
 #include "combat/MoveSpinner.h"
 #include "combat/Shoot.h"
 #include "content/Assets.h"
 #include "content/CharacterArt.h"
 #include "content/Layers.h"
 #include "content/MatchScreens.h"
+#include "content/PlatformArena.h"
 #include "content/ProcessObjects.h"
 #include "content/UiKit.h"
 #include "match/CameraController.h"
 #include "match/GameManager.h"
+#include "match/GameManager2.h"
 #include "screens/UIManager.h"
 #include "services/BackgroundMusic.h"
 
+#include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace content {
@@ -49,13 +56,48 @@ using engine::GameObject;
 using engine::Rgb;
 using engine::Template;
 
+// The final types of each family's per-arena components.
+template <class Family>
+struct Kinds;
+template <>
+struct Kinds<Family0> {
+    using Manager = GameManager;
+    using Movement = MoveSpinner;
+    using Gun = Shoot;
+    using Water = Bullet;
+    using BotWater = BotBullet;
+    using BotGun = BulletSpawner;
+    using BotMovement = RandomMovement;
+    using BotSight = BotFieldOfView;
+    using Growth = PowerUp;
+    using Look = PlayerCharSettings;
+    using Sight = FieldOfView;
+    using Boosters = BoosterGenerator;
+};
+template <>
+struct Kinds<Family2> {
+    using Manager = GameManager2;
+    using Movement = MoveSpinner2;
+    using Gun = Shoot2;
+    using Water = Bullet2;
+    using BotWater = BotBullet2;
+    using BotGun = BulletSpawner2;
+    using BotMovement = RandomMovement2;
+    using BotSight = BotFieldOfView2;
+    using Growth = PowerUp2;
+    using Look = PlayerCharSettings2;
+    using Sight = FieldOfView2;
+    using Boosters = BoosterGenerator2;
+};
+
 constexpr int kBotSlots = 9;
-constexpr float kWaterSpeed = 9.0f;   // slow enough to see the stream; a bot drop (2 s) carries 18 units
-constexpr float kWaterScale = 0.42f;  // a drop's diameter
-constexpr float kWaterMass = 2.5f;    // heavy enough that the drift fans the stream a few degrees
-constexpr float kFighterDrag = 1.5f;  // a push fades within a second or so, so a fighter can fight back
-constexpr float kRingRadius = 0.9f;   // booster rings sit just outside the body
-constexpr float kBotRingScale = 2.4f; // the bots' booster visuals keep this world size
+constexpr float kWaterSpeed = 9.0f;       // slow enough to see the stream; a bot drop (2 s) carries 18 units
+constexpr float kWaterScale = 0.42f;      // a drop's diameter
+constexpr float kWaterMass = 2.5f;        // heavy enough that the drift fans the stream a few degrees
+constexpr float kFighterDrag = 1.5f;      // a push fades within a second or so, so a fighter can fight back
+constexpr float kRingRadius = 0.9f;       // booster rings sit just outside the body
+constexpr float kBotRingScale = 2.4f;     // the bots' booster visuals keep this world size
+constexpr float kTileVolumeHeight = 4.0f; // reaches over a hovering pickup
 
 // Keeps an arena's templates alive exactly as long as its scene: they go with the scene's objects.
 class ArenaAssets final : public engine::Component {
@@ -112,7 +154,23 @@ std::shared_ptr<const engine::Mesh> SlabMesh(const FloorPiece& piece, const Colo
     return std::make_shared<engine::Mesh>("FloorSlab", std::move(vertices), std::move(indices));
 }
 
-void BuildFloor(engine::Scene& scene, const ArenaData& arena) {
+// The slab's collider. `faceUp` winds its triangles the other way from the drawn mesh (which faces into the
+// solid), so that the path mesh, which walks on the up-facing side, finds the tops.
+void SlabCollider(GameObject& slab, const engine::Mesh& mesh, bool faceUp) {
+    std::vector<glm::vec3> points;
+    std::vector<uint32_t> triangles(mesh.indices().begin(), mesh.indices().end());
+    for (const engine::Vertex& vertex : mesh.vertices()) {
+        points.push_back(vertex.position);
+    }
+    if (faceUp) {
+        for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
+            std::swap(triangles[i + 1], triangles[i + 2]);
+        }
+    }
+    slab.AddComponent<engine::MeshCollider>().SetMesh(points, triangles);
+}
+
+void BuildFloor(engine::Scene& scene, const ArenaData& arena, bool faceUp) {
     GameObject& floor = scene.CreateObject("Floor");
     const Color top(arena.theme.floor, 1.0f);
     const Color side(arena.theme.rim, 1.0f);
@@ -124,21 +182,62 @@ void BuildFloor(engine::Scene& scene, const ArenaData& arena) {
         auto& renderer = piece.AddComponent<engine::MeshRenderer>();
         renderer.mesh = mesh;
         renderer.material = material;
-        std::vector<glm::vec3> points;
-        std::vector<uint32_t> triangles(mesh->indices().begin(), mesh->indices().end());
-        for (const engine::Vertex& vertex : mesh->vertices()) {
-            points.push_back(vertex.position);
-        }
-        piece.AddComponent<engine::MeshCollider>().SetMesh(points, triangles);
+        SlabCollider(piece, *mesh, faceUp);
     }
 }
 
-std::vector<engine::Ref<GameObject>> BuildWanderPoints(engine::Scene& scene, const ArenaData& arena) {
-    GameObject& holder = scene.CreateObject("WanderPoints");
+// The tiles of a shrinking arena: each a slab on the floor layer with its own material (the warning
+// tints it), a DestroyPlatform and, on a child, the trigger volume that catches pickups landing on it.
+std::vector<engine::Ref<DestroyPlatform>> BuildTiles(engine::Scene& scene, const ArenaData& arena) {
+    std::vector<engine::Ref<DestroyPlatform>> tiles;
+    if (arena.tiles.empty()) {
+        return tiles;
+    }
+    GameObject& holder = scene.CreateObject("Tiles");
+    const Color top(glm::mix(arena.theme.floor, glm::vec3(1.0f), 0.18f), 1.0f);
+    const Color side(arena.theme.rim, 1.0f);
+    for (const PlatformTile& data : arena.tiles) {
+        GameObject& tile = scene.CreateObject("Tile" + std::to_string(data.index), &holder.transform());
+        tile.SetLayer(layers::kFloor);
+        const auto mesh = SlabMesh(data.piece, top, side);
+        auto& renderer = tile.AddComponent<engine::MeshRenderer>();
+        renderer.mesh = mesh;
+        renderer.material = Lit(Color(1.0f), 0.15f);
+        SlabCollider(tile, *mesh, true);
+        AddTileWarning(tile, renderer);
+        auto& platform = tile.AddComponent<DestroyPlatform>();
+        platform.destroyIndex = data.index;
+        platform.destroyTime = data.destroyTime;
+
+        // The volume: the tile's footprint from its top to above a hovering pickup. Its kinematic body is
+        // what lets it pair with the pickups' own static triggers.
+        glm::vec2 low(std::numeric_limits<float>::max());
+        glm::vec2 high(std::numeric_limits<float>::lowest());
+        for (const glm::vec2& p : data.piece.outline) {
+            low = glm::min(low, p);
+            high = glm::max(high, p);
+        }
+        GameObject& volume = scene.CreateObject("Volume", &tile.transform());
+        volume.SetLayer(layers::kTileVolumes);
+        volume.transform().SetLocalPosition(
+            {(low.x + high.x) * 0.5f, data.piece.top + kTileVolumeHeight * 0.5f, (low.y + high.y) * 0.5f});
+        volume.AddComponent<engine::Rigidbody>().SetIsKinematic(true);
+        auto& box = volume.AddComponent<engine::BoxCollider>();
+        box.SetSize({high.x - low.x, kTileVolumeHeight, high.y - low.y});
+        box.SetIsTrigger(true);
+        volume.AddComponent<PlatformVolume>();
+        tiles.emplace_back(&platform);
+    }
+    return tiles;
+}
+
+std::vector<engine::Ref<GameObject>> BuildPoints(engine::Scene& scene, const char* holderName,
+                                                 const char* name, const std::vector<glm::vec3>& positions) {
+    GameObject& holder = scene.CreateObject(holderName);
     std::vector<engine::Ref<GameObject>> points;
-    for (size_t i = 0; i < arena.wanderPoints.size(); ++i) {
-        GameObject& point = scene.CreateObject("WanderPoint" + std::to_string(i), &holder.transform());
-        point.transform().SetPosition(arena.wanderPoints[i]);
+    for (size_t i = 0; i < positions.size(); ++i) {
+        GameObject& point = scene.CreateObject(std::string(name) + std::to_string(i), &holder.transform());
+        point.transform().SetPosition(positions[i]);
         point.SetLayer(layers::kMarkers);
         auto& volume = point.AddComponent<engine::SphereCollider>();
         volume.SetRadius(2.0f);
@@ -147,6 +246,10 @@ std::vector<engine::Ref<GameObject>> BuildWanderPoints(engine::Scene& scene, con
         points.emplace_back(&point);
     }
     return points;
+}
+
+std::vector<engine::Ref<GameObject>> BuildWanderPoints(engine::Scene& scene, const ArenaData& arena) {
+    return BuildPoints(scene, "WanderPoints", "WanderPoint", arena.wanderPoints);
 }
 
 engine::ParticleSystem& Splash(GameObject& object, const Color& colour, int burst) {
@@ -238,11 +341,12 @@ struct Templates {
     const Template* speedPickup = nullptr;
 };
 
-const Template& PickupTemplate(ArenaAssets& assets, bool water, const Template& label) {
+// `floorMask`: what a pickup comes to rest on (a warned tile has left the floor layer but still stands).
+const Template& PickupTemplate(ArenaAssets& assets, bool water, const Template& label, uint32_t floorMask) {
     const Color colour = water ? ui::colour::kWater : ui::colour::kSpeed;
     return assets.Add(
         water ? "WaterRangeBooster" : "SpeedBooster",
-        [water, colour, &label](GameObject& root) {
+        [water, colour, &label, floorMask](GameObject& root) {
             root.SetLayer(layers::kPickups);
             engine::MeshBuilder builder;
             builder.SetFlatShading(true);
@@ -265,7 +369,7 @@ const Template& PickupTemplate(ArenaAssets& assets, bool water, const Template& 
             auto& volume = root.AddComponent<engine::SphereCollider>();
             volume.SetRadius(1.4f);
             volume.SetIsTrigger(true);
-            root.AddComponent<BoosterFloat>().floorMask = Mask(layers::kFloor);
+            root.AddComponent<BoosterFloat>().floorMask = floorMask;
             if (water) {
                 root.AddComponent<WaterRangeText>().waterRangeBoosterTextPrefab = &label;
             } else {
@@ -275,10 +379,12 @@ const Template& PickupTemplate(ArenaAssets& assets, bool water, const Template& 
         water ? "waterRangeBooster" : "speedUpBooster");
 }
 
+template <class Family>
 const Template& BotTemplate(ArenaAssets& assets, const ArenaData& arena, const Templates& templates) {
+    using K = Kinds<Family>;
     return assets.Add(
         "Bot",
-        [tuning = arena.tuning, namePanel = templates.namePanel,
+        [tuning = arena.tuning, agentSettings = arena.agent, namePanel = templates.namePanel,
          botWater = templates.botWater](GameObject& root) {
             FighterBody(root, layers::kFighters);
             // Exactly three children before the model that the roster adds: rings and the boost sparkle.
@@ -286,27 +392,39 @@ const Template& BotTemplate(ArenaAssets& assets, const ArenaData& arena, const T
             GameObject& waterRing = BoosterRing(root, "WaterRing", ui::colour::kWater, kBotRingScale / 3.0f);
             GameObject& boost = root.scene().CreateObject("BoostEffect", &root.transform());
             auto& boostEffect = Sparkles(boost, Rgb(0xFFF1A8));
-            auto& gun = root.AddComponent<BulletSpawner>();
+            auto& gun = root.AddComponent<typename K::BotGun>();
             gun.NamePanelPrefab = namePanel;
             gun.BulletForceBot0 = tuning.botWaterForce;
             gun.stuffPrefabs = botWater;
             gun.waterRangeObject = &waterRing;
             gun.waterRangeEffect = waterRing.GetComponent<engine::ParticleSystem>();
-            auto& movement = root.AddComponent<RandomMovement>();
+            if constexpr (kWalksPaths<Family>) {
+                // The agent walks the bot; the patrol and the destination setter tell it where.
+                auto& agent = root.AddComponent<engine::NavAgent>();
+                agent.speed = agentSettings.speed;
+                agent.acceleration = agentSettings.acceleration;
+                agent.angularSpeedDegrees = agentSettings.angularSpeed;
+                agent.stoppingDistance = agentSettings.stoppingDistance;
+                root.AddComponent<engine::Patrol>().waitSeconds = agentSettings.patrolWait;
+                root.AddComponent<WanderingDestinationSetter>();
+            }
+            auto& movement = root.AddComponent<typename K::BotMovement>();
             movement.speed = tuning.botSpeed;
             movement.MAsk = Mask(layers::kFloor);
             movement.speedUpBoosterObject = &speedRing;
             movement.speedUpBoosterEffect = &boostEffect;
-            auto& sight = root.AddComponent<BotFieldOfView>();
+            auto& sight = root.AddComponent<typename K::BotSight>();
             sight.viewRadius = tuning.botViewRadius;
             sight.viewAngle = tuning.botViewAngle;
             sight.targetMask = Mask(layers::kFighters);
-            root.AddComponent<PowerUp>();
+            root.AddComponent<typename K::Growth>();
         },
         "bot0");
 }
 
+template <class Family>
 Templates BuildTemplates(ArenaAssets& assets, const ArenaData& arena) {
+    using K = Kinds<Family>;
     Templates templates;
     templates.namePanel = &assets.Add("NamePanel", BuildNamePanel);
     auto water = Lit(Rgb(0x36C5FF), 0.85f, 0.35f);
@@ -315,13 +433,13 @@ Templates BuildTemplates(ArenaAssets& assets, const ArenaData& arena) {
     botWater->rim = 0.7f;
     templates.playerWater = &assets.Add("PlayerWater", [water](GameObject& root) {
         WaterDrop(root, water);
-        root.AddComponent<Bullet>().speed = kWaterSpeed;
+        root.AddComponent<typename K::Water>().speed = kWaterSpeed;
     });
     for (int slot = 0; slot < kBotSlots; ++slot) {
         templates.botWater.push_back(
             &assets.Add("BotWater" + std::to_string(slot), [botWater, slot](GameObject& root) {
                 WaterDrop(root, botWater);
-                auto& drop = root.AddComponent<BotBullet>();
+                auto& drop = root.AddComponent<typename K::BotWater>();
                 drop.speed = kWaterSpeed;
                 drop.bulletID = slot;
             }));
@@ -334,9 +452,11 @@ Templates BuildTemplates(ArenaAssets& assets, const ArenaData& arena) {
         BuildPickupLabel(root, "+ SPEED", ui::colour::kSpeed);
         root.AddComponent<DestroyBooster>();
     });
-    templates.waterPickup = &PickupTemplate(assets, true, waterLabel);
-    templates.speedPickup = &PickupTemplate(assets, false, speedLabel);
-    templates.bot = &BotTemplate(assets, arena, templates);
+    const uint32_t restOn =
+        kWalksPaths<Family> ? Mask(layers::kFloor) | Mask(layers::kDefault) : Mask(layers::kFloor);
+    templates.waterPickup = &PickupTemplate(assets, true, waterLabel, restOn);
+    templates.speedPickup = &PickupTemplate(assets, false, speedLabel, restOn);
+    templates.bot = &BotTemplate<Family>(assets, arena, templates);
     return templates;
 }
 
@@ -378,14 +498,17 @@ Cameras BuildCameras(engine::Scene& scene, const ArenaData& arena) {
     return cameras;
 }
 
+template <class Family>
 struct Player {
     GameObject* object = nullptr;
-    MoveSpinner* movement = nullptr;
-    Shoot* gun = nullptr;
+    MoveSpinnerT<Family>* movement = nullptr;
+    ShootT<Family>* gun = nullptr;
     engine::ParticleSystem* particles = nullptr;
 };
 
-Player BuildPlayer(engine::Scene& scene, const ArenaData& arena, const Templates& templates) {
+template <class Family>
+Player<Family> BuildPlayer(engine::Scene& scene, const ArenaData& arena, const Templates& templates) {
+    using K = Kinds<Family>;
     GameObject& player = scene.CreateObject("Player");
     player.tag = "player";
     player.transform().SetPosition(arena.playerStart);
@@ -425,28 +548,28 @@ Player BuildPlayer(engine::Scene& scene, const ArenaData& arena, const Templates
     GameObject& shotPoint = scene.CreateObject("WinCameraPoint", &player.transform());
     shotPoint.transform().SetLocalPosition({0.0f, 0.9f, 3.0f});
 
-    auto& movement = player.AddComponent<MoveSpinner>();
+    auto& movement = player.AddComponent<typename K::Movement>();
     movement.speed = arena.tuning.playerSpeed;
     movement.NamePanelPrefab = templates.namePanel;
     movement.speedUpBoosterObject = &speedRing;
     movement.speedUpBoosterEffect = speedRing.GetComponent<engine::ParticleSystem>();
     movement.ring = &ringEffect;
     movement.rotateRing = &rotateRingEffect;
-    auto& gun = player.AddComponent<Shoot>();
+    auto& gun = player.AddComponent<typename K::Gun>();
     gun.stuffPrefabs.assign(7, templates.playerWater);
     gun.waterRangeObject = &waterRing;
     gun.waterRangeEffect = waterRing.GetComponent<engine::ParticleSystem>();
-    player.AddComponent<PlayerCharSettings>();
+    player.AddComponent<typename K::Look>();
     // Widens the camera when an opponent in the water's reach is off screen.
-    auto& sight = player.AddComponent<FieldOfView>();
+    auto& sight = player.AddComponent<typename K::Sight>();
     sight.viewAngle = 120.0f;
     sight.targetMask = Mask(layers::kFighters);
     return {&player, &movement, &gun, &madnessEffect};
 }
 
-} // namespace
-
-bool BuildArenaScene(engine::Scene& scene, const ArenaData& arena) {
+template <class Family>
+bool BuildArena(engine::Scene& scene, const ArenaData& arena) {
+    using K = Kinds<Family>;
     EnsureProcessObjects(scene);
     const std::string label = ArenaLabel(arena.level);
     const Name_Gender_Flag* identities = Identities();
@@ -467,10 +590,11 @@ bool BuildArenaScene(engine::Scene& scene, const ArenaData& arena) {
     SetSky(runtime, arena.theme);
 
     auto& assets = scene.CreateObject("ArenaAssets").AddComponent<ArenaAssets>();
-    const Templates templates = BuildTemplates(assets, arena);
+    const Templates templates = BuildTemplates<Family>(assets, arena);
 
     const Cameras cameras = BuildCameras(scene, arena);
-    BuildFloor(scene, arena);
+    BuildFloor(scene, arena, kWalksPaths<Family>);
+    std::vector<engine::Ref<DestroyPlatform>> tiles = BuildTiles(scene, arena);
     std::vector<engine::Ref<GameObject>> wanderPoints = BuildWanderPoints(scene, arena);
     GameObject& effects = scene.CreateObject("Effects");
     GameObject& playerDeath = scene.CreateObject("PlayerDeath", &effects.transform());
@@ -478,15 +602,15 @@ bool BuildArenaScene(engine::Scene& scene, const ArenaData& arena) {
     GameObject& enemyDeath = scene.CreateObject("EnemyDeath", &effects.transform());
     auto& enemySplash = Splash(enemyDeath, Rgb(0xFFFFFF), 70);
 
-    const Player player = BuildPlayer(scene, arena, templates);
+    const Player<Family> player = BuildPlayer<Family>(scene, arena, templates);
     cameras.follow->player = player.object;
 
-    const MatchScreens screens = BuildMatchScreens(scene);
+    const MatchScreens screens = BuildMatchScreens<Family>(scene);
     player.movement->joystick = screens.joystick;
 
     GameObject& spawner = scene.CreateObject("BoosterGenerator");
     spawner.tag = "boosterGenerator";
-    auto& boosters = spawner.AddComponent<BoosterGenerator>();
+    auto& boosters = spawner.AddComponent<typename K::Boosters>();
     boosters.waterRangeBoosterPrefab = templates.waterPickup;
     boosters.speedBoosterPrefab = templates.speedPickup;
     boosters.BoosterSpawnPoints = arena.waterBoosterPoints;
@@ -495,11 +619,11 @@ bool BuildArenaScene(engine::Scene& scene, const ArenaData& arena) {
     GameObject& controller = scene.CreateObject("GameManager");
     controller.tag = "manager";
     controller.AddComponent<BackgroundMusic>().track = Track::Match;
-    auto& match = controller.AddComponent<GameManager>();
+    auto& match = controller.AddComponent<typename K::Manager>();
     match.mainCamera = cameras.follow;
     match.LEVEL = arena.level;
     match.realPlayer = player.object;
-    match.PLayerRigid = player.object->GetComponent<engine::Rigidbody>();
+    match.PLayerRigid = player.object->template GetComponent<engine::Rigidbody>();
     match.playerShoot = player.gun;
     match.playerMOve = player.movement;
     match.PlayerParticles = player.particles;
@@ -515,7 +639,30 @@ bool BuildArenaScene(engine::Scene& scene, const ArenaData& arena) {
     match.PlayerDeath = &playerSplash;
     match.EnemyDeath = &enemySplash;
     match.firstSpeed = arena.tuning.firstSpeed;
+    if constexpr (kWalksPaths<Family>) {
+        match.enemyPoints2 = BuildPoints(scene, "PatrolPoints", "PatrolPoint", arena.enemyPoints2);
+        // The arena builds the bots' walkable mesh and starts the tiles' timers when play begins.
+        auto& platforms = controller.AddComponent<PlatformArena>();
+        platforms.tiles = std::move(tiles);
+        platforms.navigation = NavigationFor(arena);
+    }
     return true;
+}
+
+} // namespace
+
+bool BuildArenaScene(engine::Scene& scene, const ArenaData& arena) {
+    switch (arena.family) {
+    case ArenaFamily::Plain:
+        return BuildArena<Family0>(scene, arena);
+    case ArenaFamily::Platforms:
+        return BuildArena<Family2>(scene, arena);
+    case ArenaFamily::Regions:
+        break;
+    }
+    engine::Log::Line(ArenaLabel(arena.level), ": the ", ToString(arena.family),
+                      " family cannot be played in this version of the game");
+    return false;
 }
 
 } // namespace content

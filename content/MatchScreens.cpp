@@ -218,7 +218,8 @@ engine::Button& HomeButton(GameObject& parent, std::string name, const glm::vec2
     return home;
 }
 
-void BuildTopBar(UIManager& screens, GameObject& canvas) {
+template <class Screens>
+void BuildTopBar(Screens& screens, GameObject& canvas) {
     GameObject& counter = ui::Fill(canvas, "KillCounterTopPanel");
     screens.KillCounterTopPanel = Ref(counter);
     GameObject& bar =
@@ -289,12 +290,13 @@ void BuildTopBar(UIManager& screens, GameObject& canvas) {
     counter.SetActive(false);
 }
 
-void BuildCountdownAndFeed(UIManager& screens, GameObject& canvas) {
+template <class Screens>
+void BuildCountdownAndFeed(Screens& screens, GameObject& canvas) {
     GameObject& countdown = ui::Fill(canvas, "timeCounterPanel");
     screens.timeCounterPanel = Ref(countdown);
     screens.timerText = &ui::centred::Label(countdown, "timerText", "3", size::kHuge, {0.5f, 0.62f},
                                             {800.0f, 320.0f}, {0.0f, 0.0f}, colour::kGold);
-    screens.timerText->gameObject().AddComponent<engine::Animator>().AddState(
+    screens.timerText->gameObject().template AddComponent<engine::Animator>().AddState(
         "Beat", engine::motions::Pulse(0.08f, 1.0f));
     countdown.SetActive(false);
     engine::Text& go = ui::centred::Label(canvas, "GoPop", "Go!", size::kHuge, {0.5f, 0.62f},
@@ -327,7 +329,8 @@ void BuildCountdownAndFeed(UIManager& screens, GameObject& canvas) {
     hint.SetActive(false);
 }
 
-void BuildStartPanels(UIManager& screens, GameObject& canvas, MatchScreens& built) {
+template <class Screens>
+void BuildStartPanels(Screens& screens, GameObject& canvas, MatchScreens& built) {
     GameObject& start = ui::Shade(canvas, "mainMenuPanel");
     screens.mainMenuPanel = Ref(start);
     GameObject& startCard = ui::centred::Card(start, "Card", {0.5f, 0.5f}, {860.0f, 700.0f});
@@ -388,7 +391,8 @@ void BuildStartPanels(UIManager& screens, GameObject& canvas, MatchScreens& buil
     again.SetActive(false);
 }
 
-void BuildPause(UIManager& screens, GameObject& canvas, MatchScreens& built) {
+template <class Screens>
+void BuildPause(Screens& screens, GameObject& canvas, MatchScreens& built) {
     GameObject& pause = ui::Shade(canvas, "pausePanel");
     screens.pausePanel = Ref(pause);
     GameObject& card = ui::centred::Card(pause, "Card", {0.5f, 0.5f}, {860.0f, 960.0f});
@@ -404,7 +408,8 @@ void BuildPause(UIManager& screens, GameObject& canvas, MatchScreens& built) {
     pause.SetActive(false);
 }
 
-void BuildSecondChance(UIManager& screens, GameObject& canvas) {
+template <class Screens>
+void BuildSecondChance(Screens& screens, GameObject& canvas) {
     GameObject& offer = ui::Shade(canvas, "secondChancePanel");
     screens.secondChancePanel = Ref(offer);
     // Child order matters: the restart button is the panel's fourth child.
@@ -449,7 +454,8 @@ void BuildSecondChance(UIManager& screens, GameObject& canvas) {
     offer.SetActive(false);
 }
 
-void BuildScore(UIManager& screens, GameObject& canvas, MatchScreens& built) {
+template <class Screens>
+void BuildScore(Screens& screens, GameObject& canvas, MatchScreens& built) {
     GameObject& score = ui::Shade(canvas, "ScorePanel");
     screens.ScorePanel = Ref(score);
     GameObject& card = ui::centred::Card(score, "Card", {0.5f, 0.5f}, {960.0f, 1360.0f}, {0.0f, -60.0f});
@@ -518,7 +524,8 @@ void BuildScore(UIManager& screens, GameObject& canvas, MatchScreens& built) {
     score.SetActive(false);
 }
 
-void BuildRate(UIManager& screens, GameObject& canvas) {
+template <class Screens>
+void BuildRate(Screens& screens, GameObject& canvas) {
     GameObject& rate = ui::Shade(canvas, "RatePanel");
     screens.RatePanel = Ref(rate);
     GameObject& card = ui::centred::Card(rate, "Card", {0.5f, 0.5f}, {900.0f, 1040.0f});
@@ -574,10 +581,11 @@ void BuildPickupLabel(GameObject& root, const std::string& caption, const engine
     root.AddComponent<engine::Animator>().AddState("Float", engine::motions::Pulse(0.08f, 0.9f));
 }
 
+template <class Family>
 MatchScreens BuildMatchScreens(engine::Scene& scene) {
     GameObject& canvas = ui::MakeCanvas(scene, "Canvas", 0);
     canvas.tag = "canvas";
-    auto& screens = canvas.AddComponent<UIManager>();
+    auto& screens = canvas.AddComponent<UIManagerT<Family>>();
     MatchScreens built;
     built.screens = &screens;
     built.canvas = &canvas;
@@ -621,5 +629,8 @@ MatchScreens BuildMatchScreens(engine::Scene& scene) {
     back.Route(*screens.timeCounterPanel, *screens.gamePlayPauseButton);
     return built;
 }
+
+template MatchScreens BuildMatchScreens<Family0>(engine::Scene& scene);
+template MatchScreens BuildMatchScreens<Family2>(engine::Scene& scene);
 
 } // namespace content

@@ -6,12 +6,15 @@
 #include "engine/scene.h"
 #include "engine/ui.h"
 
-class UIManager;
+#include "game/Family.h"
+
+template <class Family>
+class UIManagerT;
 
 namespace content {
 
 struct MatchScreens {
-    UIManager* screens = nullptr;
+    engine::Component* screens = nullptr; // the family's UIManager
     engine::Joystick* joystick = nullptr;
     engine::GameObject* canvas = nullptr;
     // The home buttons of the pre-match menu, the pause menu and the result screen.
@@ -20,6 +23,8 @@ struct MatchScreens {
     engine::Button* scoreHome = nullptr;
 };
 
+// The canvas with the screen controller of the arena's family.
+template <class Family>
 MatchScreens BuildMatchScreens(engine::Scene& scene);
 
 // The template of a fighter's floating name panel: its first child's first child carries the name text and

@@ -11,3 +11,7 @@ struct Family2 {}; // arenas whose platforms fall away
 
 template <class Family>
 inline constexpr bool kIsPlain = std::is_same_v<Family, Family0>;
+
+// The families whose bots walk on a path-finding mesh instead of stepping straight at their goal.
+template <class Family>
+inline constexpr bool kWalksPaths = std::is_same_v<Family, Family2>;

@@ -124,3 +124,4 @@ void CountdownAndFeed<Family>::BeginPlay() {
 }
 
 template class CountdownAndFeed<Family0>;
+template class CountdownAndFeed<Family2>;

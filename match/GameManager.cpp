@@ -514,3 +514,4 @@ void GameManagerT<Family>::Fields(engine::FieldWriter& out) const {
 }
 
 template class GameManagerT<Family0>;
+template class GameManagerT<Family2>;

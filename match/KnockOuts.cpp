@@ -167,6 +167,9 @@ void KnockOuts<Family>::PauseGameForKillAnimation() {
     if (MatchRules<Family>::kKillFreezeHoldsBots && !playerDown) {
         match.roster.HoldBots(0.0f);
     }
+    if (MatchRules<Family>::kBotsWalkOnPaths && !playerDown) {
+        match.roster.HoldWalkers(0.0f, false);
+    }
 }
 
 template <class Family>
@@ -209,7 +212,11 @@ engine::Routine KnockOuts<Family>::KillAnimation() {
         if (MatchRules<Family>::kKillFreezeHoldsBots) {
             match.roster.HoldBots(1.0f);
         }
+        if (MatchRules<Family>::kBotsWalkOnPaths) {
+            match.roster.HoldWalkers(1.0f, true);
+        }
     }
 }
 
 template class KnockOuts<Family0>;
+template class KnockOuts<Family2>;

@@ -120,3 +120,4 @@ void Madness<Family>::EndForRevival() {
 }
 
 template class Madness<Family0>;
+template class Madness<Family2>;

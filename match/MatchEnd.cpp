@@ -59,6 +59,9 @@ void MatchEnd<Family>::gameOver() {
     PlayerPrefs::SetInt(keys::kPlaying, 0);
     GameSounds::Of(match.runtime()).Play(Cue::PlayerFall);
     match.roster.HoldBots(0.0f);
+    if (MatchRules<Family>::kBotsWalkOnPaths) {
+        match.roster.SwitchAgents(false);
+    }
     if (match.secondChanceBool && match.secondChanceTimerBool) {
         match.StartCoroutine(GameOverTimer());
     } else {
@@ -347,3 +350,4 @@ engine::Routine MatchEnd<Family>::closeAnimationObject(int index) {
 }
 
 template class MatchEnd<Family0>;
+template class MatchEnd<Family2>;

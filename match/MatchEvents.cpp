@@ -73,3 +73,4 @@ void MatchEvents<Family>::MadnessUsed() {
 }
 
 template class MatchEvents<Family0>;
+template class MatchEvents<Family2>;

@@ -3,6 +3,7 @@
 
 #include "engine/animation.h"
 #include "engine/log.h"
+#include "engine/navigation.h"
 #include "engine/physics.h"
 #include "engine/prefs.h"
 #include "engine/scene_runtime.h"
@@ -211,8 +212,12 @@ void MatchRoster<Family>::ResumeBots() {
         if (auto* movement = bot->GetComponent<RandomMovementT<Family>>()) {
             movement->SetEnabled(true);
             if (MatchRules<Family>::kResumeDrawsNewTargets && !wanderPoints.empty()) {
-                movement->SetTarget(wanderPoints[static_cast<size_t>(
-                    match.runtime().random.Range(0, static_cast<int>(wanderPoints.size())))]);
+                // A point taken out of play (a fallen tile's) is no target: the bot keeps the one it had.
+                const engine::Ref<engine::GameObject>& drawn = wanderPoints[static_cast<size_t>(
+                    match.runtime().random.Range(0, static_cast<int>(wanderPoints.size())))];
+                if (drawn) {
+                    movement->SetTarget(drawn);
+                }
             }
         }
         if (auto* gun = bot->GetComponent<BulletSpawnerT<Family>>()) {
@@ -285,6 +290,25 @@ void MatchRoster<Family>::ResetForReplay() {
 }
 
 template <class Family>
+void MatchRoster<Family>::SwitchAgents(bool on) {
+    for (const auto& bot : match.bots) {
+        if (auto* agent = On<engine::NavAgent>(bot)) {
+            agent->SetEnabled(on);
+        }
+    }
+}
+
+template <class Family>
+void MatchRoster<Family>::HoldWalkers(float animationSpeed, bool agentsOn) {
+    for (const auto& bot : match.bots) {
+        if (bot) {
+            SetAnimationSpeed(BotModel(*bot), animationSpeed);
+        }
+    }
+    SwitchAgents(agentsOn);
+}
+
+template <class Family>
 void MatchRoster<Family>::RefreshBotsAlive() {
     for (const auto& bot : match.bots) {
         if (bot && bot->activeInHierarchy()) {
@@ -296,3 +320,4 @@ void MatchRoster<Family>::RefreshBotsAlive() {
 }
 
 template class MatchRoster<Family0>;
+template class MatchRoster<Family2>;

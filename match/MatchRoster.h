@@ -38,6 +38,10 @@ public:
     void ReleaseBots() { EnableBots(); }
     // Every slot back at its spawn point with the strength a match starts with.
     void ResetForReplay();
+    // Every bot's path-finding agent on or off (arenas whose bots walk paths).
+    void SwitchAgents(bool on);
+    // Every bot's model animation at `animationSpeed` and its agent on or off, the bodies untouched.
+    void HoldWalkers(float animationSpeed, bool agentsOn);
     // Updates allbotsAreDead: true once no bot is active.
     void RefreshBotsAlive();
 

@@ -25,4 +25,23 @@ struct MatchRules<Family0> {
     static constexpr bool kResumeDrawsNewTargets = true;
     // The fall saves the store at once, before the fall's own changes.
     static constexpr bool kFallSavesFirst = true;
+    // The bots walk with path-finding agents, which the player's fall and the kill freeze switch off.
+    static constexpr bool kBotsWalkOnPaths = false;
+};
+
+// The arenas whose floors fall away: the bots walk paths, so the camera eases slower, and the kill freeze
+// stops their agents and animations instead of their bodies.
+template <>
+struct MatchRules<Family2> {
+    static constexpr float kFeedWait = MatchRules<Family0>::kFeedWait;
+    static constexpr float kFeedPlayerWait = MatchRules<Family0>::kFeedPlayerWait;
+    static constexpr bool kCameraFollowsFromCountdown = true;
+    static constexpr float kCameraEaseRate = 5.0f;
+    static constexpr int kBotModelChild = MatchRules<Family0>::kBotModelChild;
+    // At the start the models' animations stop and the agents go off, the velocities untouched; at the
+    // end the animations run and the agents come back on.
+    static constexpr bool kKillFreezeHoldsBots = false;
+    static constexpr bool kResumeDrawsNewTargets = true;
+    static constexpr bool kFallSavesFirst = true;
+    static constexpr bool kBotsWalkOnPaths = true;
 };

@@ -543,3 +543,4 @@ void UIManagerT<Family>::Fields(engine::FieldWriter& out) const {
 }
 
 template class UIManagerT<Family0>;
+template class UIManagerT<Family2>;

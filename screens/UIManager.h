@@ -165,3 +165,4 @@ private:
 };
 
 class UIManager final : public UIManagerT<Family0> {};
+class UIManager2 final : public UIManagerT<Family2> {};

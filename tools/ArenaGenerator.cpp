@@ -56,12 +56,23 @@ float Strength(int level) {
     return kStrength.back().kills;
 }
 
-// The first levels teach on wide, simple floors; then every shape comes round in turn.
-constexpr std::array<ArenaShape, 3> kFirstShapes = {ArenaShape::Round, ArenaShape::Octagon,
-                                                    ArenaShape::Square};
-constexpr std::array<ArenaShape, 6> kShapeCycle = {ArenaShape::Cross,   ArenaShape::Round,
-                                                   ArenaShape::Ring,    ArenaShape::Square,
-                                                   ArenaShape::Islands, ArenaShape::Octagon};
+// The first levels teach on wide, simple floors; then every shape comes round in turn, and every other
+// arena shrinks as it is played. The ring and the islands have gaps a bot walking straight at its goal
+// falls into, and the cross has corners it cuts across; their bots find their way on a walkable mesh, and
+// their floors fall away tile by tile.
+struct Design {
+    ArenaShape shape;
+    content::ArenaFamily family;
+};
+constexpr std::array<Design, 3> kFirstShapes = {{{ArenaShape::Round, content::ArenaFamily::Plain},
+                                                 {ArenaShape::Octagon, content::ArenaFamily::Plain},
+                                                 {ArenaShape::Square, content::ArenaFamily::Plain}}};
+constexpr std::array<Design, 6> kShapeCycle = {{{ArenaShape::Cross, content::ArenaFamily::Platforms},
+                                                {ArenaShape::Round, content::ArenaFamily::Plain},
+                                                {ArenaShape::Ring, content::ArenaFamily::Platforms},
+                                                {ArenaShape::Square, content::ArenaFamily::Plain},
+                                                {ArenaShape::Islands, content::ArenaFamily::Platforms},
+                                                {ArenaShape::Octagon, content::ArenaFamily::Plain}}};
 
 struct Palette {
     glm::vec3 floor;
@@ -138,6 +149,94 @@ FloorPiece Rectangle(const glm::vec2& from, const glm::vec2& to, float halfWidth
         {from - side * halfWidth, to - side * halfWidth, to + side * halfWidth, from + side * halfWidth});
 }
 
+// A ring sector between two radii and two angles: convex while it spans less than half a turn.
+FloorPiece Sector(float inner, float outer, float fromDegrees, float toDegrees) {
+    return Piece({Polar(inner, fromDegrees), Polar(outer, fromDegrees), Polar(outer, toDegrees),
+                  Polar(inner, toDegrees)});
+}
+
+// The floors that shrink: a core that stays and tiles that fall, each with its place in the fall order
+// and its timer (seconds after play begins until it sinks; it warns three seconds before).
+struct Shrinking {
+    std::vector<FloorPiece> core;
+    std::vector<content::PlatformTile> tiles;
+};
+
+void AddTile(Shrinking& layout, FloorPiece piece, int destroyTime) {
+    content::PlatformTile tile;
+    tile.index = static_cast<int>(layout.tiles.size());
+    tile.order = tile.index;
+    tile.destroyTime = destroyTime;
+    tile.piece = std::move(piece);
+    layout.tiles.push_back(std::move(tile));
+}
+
+// The first tile warns 12 seconds into play, once the lobby has spread out.
+constexpr int kFirstFall = 15;
+
+Shrinking ShrinkingFloor(ArenaShape shape, float r) {
+    Shrinking layout;
+    // Opposite sides take turns, so no side of the arena is safe for long.
+    constexpr int kTakeTurns[] = {0, 4, 2, 6, 1, 5, 3, 7};
+    switch (shape) {
+    case ArenaShape::Ring: {
+        // Rings of tiles falling from the outside in, down to a thin ring round the hole.
+        constexpr int kCoreSegments = 16;
+        for (int i = 0; i < kCoreSegments; ++i) {
+            layout.core.push_back(Sector(0.38f * r, 0.6f * r, 360.0f * static_cast<float>(i) / kCoreSegments,
+                                         360.0f * static_cast<float>(i + 1) / kCoreSegments));
+        }
+        for (int band = 0; band < 2; ++band) {
+            const float inner = band == 0 ? 0.8f * r : 0.6f * r;
+            const float outer = band == 0 ? r : 0.8f * r;
+            for (int k = 0; k < 8; ++k) {
+                const float from = 45.0f * static_cast<float>(kTakeTurns[k]);
+                const int time = band == 0 ? kFirstFall + 3 * k : kFirstFall + 27 + 4 * k;
+                AddTile(layout, Sector(inner, outer, from, from + 45.0f), time);
+            }
+        }
+        break;
+    }
+    case ArenaShape::Islands: {
+        // A home island joined to four others by bridges: the far islands go first, then the bridges
+        // from their far ends in, until only the home island is left.
+        layout.core.push_back(Polygon({0, 0}, 0.42f * r, 16, 0.0f));
+        constexpr int kArms[] = {0, 2, 1, 3};
+        for (int k = 0; k < 4; ++k) {
+            const glm::vec2 center = Polar(0.72f * r, 45.0f + 90.0f * static_cast<float>(kArms[k]));
+            AddTile(layout, Polygon(center, 0.27f * r, 12, 0.0f), kFirstFall + 4 * k);
+        }
+        for (int half = 0; half < 2; ++half) {
+            for (int k = 0; k < 4; ++k) {
+                const glm::vec2 along =
+                    glm::normalize(Polar(1.0f, 45.0f + 90.0f * static_cast<float>(kArms[k])));
+                const float from = half == 0 ? 0.45f * r : 0.3f * r;
+                const float to = half == 0 ? 0.6f * r : 0.45f * r;
+                AddTile(layout, Rectangle(along * from, along * to, 0.09f * r),
+                        kFirstFall + 16 + 12 * half + 3 * k);
+            }
+        }
+        break;
+    }
+    default: {
+        // A cross whose arms fall from their tips in, down to the square where they meet.
+        const float half = 0.32f * r;
+        layout.core.push_back(Rectangle({-half, 0}, {half, 0}, half));
+        constexpr float kArmDegrees[] = {0.0f, 180.0f, 90.0f, 270.0f};
+        for (int part = 0; part < 2; ++part) {
+            for (int k = 0; k < 4; ++k) {
+                const glm::vec2 along = Polar(1.0f, kArmDegrees[k]);
+                const float from = part == 0 ? 0.66f * r : half;
+                const float to = part == 0 ? r : 0.66f * r;
+                AddTile(layout, Rectangle(along * from, along * to, half), kFirstFall + 18 * part + 4 * k);
+            }
+        }
+        break;
+    }
+    }
+    return layout;
+}
+
 std::vector<FloorPiece> Floor(ArenaShape shape, float r) {
     std::vector<FloorPiece> floor;
     switch (shape) {
@@ -151,28 +250,16 @@ std::vector<FloorPiece> Floor(ArenaShape shape, float r) {
         floor.push_back(Polygon({0, 0}, r * 0.9f * std::numbers::sqrt2_v<float>, 4, 45.0f));
         break;
     case ArenaShape::Cross:
-        floor.push_back(Rectangle({-r, 0}, {r, 0}, 0.32f * r));
-        floor.push_back(Rectangle({0, -r}, {0, r}, 0.32f * r));
-        break;
-    case ArenaShape::Ring: {
-        constexpr int kSegments = 16;
-        const float inner = 0.38f * r;
-        for (int i = 0; i < kSegments; ++i) {
-            const float a0 = 360.0f * static_cast<float>(i) / kSegments;
-            const float a1 = 360.0f * static_cast<float>(i + 1) / kSegments;
-            floor.push_back(Piece({Polar(inner, a0), Polar(r, a0), Polar(r, a1), Polar(inner, a1)}));
+    case ArenaShape::Ring:
+    case ArenaShape::Islands: {
+        // Whole, as it is before anything falls.
+        Shrinking layout = ShrinkingFloor(shape, r);
+        floor = std::move(layout.core);
+        for (content::PlatformTile& tile : layout.tiles) {
+            floor.push_back(std::move(tile.piece));
         }
         break;
     }
-    case ArenaShape::Islands:
-        floor.push_back(Polygon({0, 0}, 0.42f * r, 16, 0.0f));
-        for (int i = 0; i < 4; ++i) {
-            const glm::vec2 center = Polar(0.72f * r, 45.0f + 90.0f * static_cast<float>(i));
-            floor.push_back(Polygon(center, 0.27f * r, 12, 0.0f));
-            floor.push_back(Rectangle(glm::normalize(center) * (0.3f * r),
-                                      glm::normalize(center) * (0.6f * r), 0.09f * r));
-        }
-        break;
     }
     return floor;
 }
@@ -199,7 +286,8 @@ Starts StartPlaces(ArenaShape shape, float r, int bots) {
         circle(0.62f * r, 90.0f, 360.0f / static_cast<float>(bots));
         break;
     case ArenaShape::Ring: {
-        const float middle = 0.69f * r;
+        // On the ring that stays, so nobody starts on a tile that falls.
+        const float middle = 0.49f * r;
         starts.player = Polar(middle, 270.0f);
         circle(middle, 270.0f + 360.0f / static_cast<float>(bots + 1), 360.0f / static_cast<float>(bots + 1));
         break;
@@ -267,6 +355,46 @@ std::vector<glm::vec3> WanderPoints(const ArenaData& arena, float r, const Start
     return points;
 }
 
+// Five patrol points over a tile (its middle and four toward its corners), or over a core piece.
+void FivePoints(const FloorPiece& piece, std::vector<glm::vec3>& out) {
+    glm::vec2 centre(0.0f);
+    for (const glm::vec2& p : piece.outline) {
+        centre += p / static_cast<float>(piece.outline.size());
+    }
+    out.push_back(Round2(glm::vec3(centre.x, kFighterHeight, centre.y)));
+    const size_t n = piece.outline.size();
+    for (size_t k = 0; k < 4; ++k) {
+        const glm::vec2 toward = glm::mix(centre, piece.outline[k * n / 4], 0.55f);
+        out.push_back(Round2(glm::vec3(toward.x, kFighterHeight, toward.y)));
+    }
+}
+
+glm::vec2 Centre(const FloorPiece& piece) {
+    glm::vec2 centre(0.0f);
+    for (const glm::vec2& p : piece.outline) {
+        centre += p / static_cast<float>(piece.outline.size());
+    }
+    return centre;
+}
+
+// The bots' patrol over a shrinking floor: points over the core first, then five over each tile with the
+// tile that falls first at the end, so each warning takes away the points of the tile that gives it.
+std::vector<glm::vec3> PatrolPoints(const Shrinking& layout) {
+    std::vector<glm::vec3> points;
+    for (const FloorPiece& piece : layout.core) {
+        if (layout.core.size() >= 4) {
+            const glm::vec2 centre = Centre(piece);
+            points.push_back(Round2(glm::vec3(centre.x, kFighterHeight, centre.y)));
+        } else {
+            FivePoints(piece, points);
+        }
+    }
+    for (auto tile = layout.tiles.rbegin(); tile != layout.tiles.rend(); ++tile) {
+        FivePoints(tile->piece, points);
+    }
+    return points;
+}
+
 } // namespace
 
 content::ArenaData GenerateArena(int level) {
@@ -276,13 +404,25 @@ content::ArenaData GenerateArena(int level) {
 
     ArenaData arena;
     arena.level = level;
-    arena.shape = level <= static_cast<int>(kFirstShapes.size())
-                      ? kFirstShapes[static_cast<size_t>(level - 1)]
-                      : kShapeCycle[static_cast<size_t>(level - 4) % kShapeCycle.size()];
+    const Design& design = level <= static_cast<int>(kFirstShapes.size())
+                               ? kFirstShapes[static_cast<size_t>(level - 1)]
+                               : kShapeCycle[static_cast<size_t>(level - 4) % kShapeCycle.size()];
+    arena.shape = design.shape;
+    arena.family = design.family;
     // Neighbouring levels differ a little in size so that no two feel the same.
     arena.size = rules.radius + static_cast<float>((level * 7) % 5 - 2) * 0.5f;
     const float r = arena.size;
-    arena.floor = Floor(arena.shape, r);
+    if (arena.family == content::ArenaFamily::Platforms) {
+        Shrinking layout = ShrinkingFloor(arena.shape, r);
+        arena.enemyPoints2 = PatrolPoints(layout);
+        arena.floor = std::move(layout.core);
+        arena.tiles = std::move(layout.tiles);
+        // Fighters stand 1.5 wide at the start; the mesh keeps them a little off the edges.
+        arena.navigation = {0.3f, 0.1f, 1.0f, 4.0f, 0.5f, 32};
+        arena.agent = {arena.tuning.botSpeed, 30.0f, 360.0f, 1.5f, 0.5f};
+    } else {
+        arena.floor = Floor(arena.shape, r);
+    }
     arena.tuning.botWaterForce = BotWaterForceForLevel(level);
 
     const Starts starts = StartPlaces(arena.shape, r, rules.bots);

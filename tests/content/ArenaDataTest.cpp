@@ -157,3 +157,73 @@ TEST(ArenaData, MissingAndMalformedFilesAreErrorsNotCrashes) {
 }
 
 } // namespace
+
+namespace {
+
+json PlatformArena() {
+    return json::parse(content::WriteArena(tools::GenerateArena(4)));
+}
+
+TEST(ArenaData, ThePlatformLayoutReadsBackAndItsFaultsAreNamed) {
+    const ArenaLoad good = content::ReadArena(PlatformArena(), 4);
+    ASSERT_TRUE(good.arena) << (good.errors.empty() ? "" : good.errors[0]);
+    EXPECT_EQ(content::WriteArena(*good.arena), content::WriteArena(tools::GenerateArena(4)));
+
+    struct Case {
+        const char* name;
+        std::function<void(json&)> spoil;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"no tiles", [](json& d) { d.erase("tiles"); }, "arena 004: field \"tiles\": missing"},
+        {"short timer", [](json& d) { d["tiles"][0]["destroyTime"] = 2; },
+         "arena 004: field \"tiles\"[0].\"destroyTime\": must be between 3 and 3600, got 2"},
+        {"repeated index", [](json& d) { d["tiles"][1]["index"] = d["tiles"][0]["index"]; },
+         "arena 004: field \"tiles\"[1].\"index\": repeats 0"},
+        {"order out of range", [](json& d) { d["tiles"][0]["order"] = 99; },
+         "arena 004: field \"tiles\"[0].\"order\": must be between 0 and 7, got 99"},
+        {"falls out of order", [](json& d) { d["tiles"][1]["destroyTime"] = 5; },
+         "arena 004: field \"tiles\"[1].\"destroyTime\": falls before the tile of order 0 (5 < 15)"},
+        {"a point too few",
+         [](json& d) {
+             d["enemyPoints2"] = json::array();
+             for (int i = 0; i < 40; ++i)
+                 d["enemyPoints2"].push_back({0, 3, 0});
+         },
+         "arena 004: field \"enemyPoints2\": needs 5 points per tile and at least one over the core (41), "
+         "got 40"},
+        {"point off its tile",
+         [](json& d) {
+             d["enemyPoints2"].back() = json::array({0, 3, 0});
+         },
+         "arena 004: field \"enemyPoints2\"[44]: is not over the tile of order 0"},
+        {"bad mesh setting", [](json& d) { d["navigation"]["cellSize"] = 0; },
+         "arena 004: field \"navigation\".\"cellSize\": must be > 0.05, got 0"},
+        {"bad agent setting", [](json& d) { d["agent"]["speed"] = -1; },
+         "arena 004: field \"agent\".\"speed\": must be > 0, got -1"},
+        {"unknown tile field", [](json& d) { d["tiles"][0]["colour"] = "red"; },
+         "arena 004: field \"tiles\"[0].\"colour\": unknown field"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        json document = PlatformArena();
+        c.spoil(document);
+        const ArenaLoad load = content::ReadArena(document, 4);
+        EXPECT_FALSE(load.arena);
+        ASSERT_FALSE(load.errors.empty());
+        EXPECT_EQ(load.errors[0], c.expected);
+    }
+}
+
+TEST(ArenaData, OnlyAPlatformsArenaCarriesTiles) {
+    json plain = ValidArena();
+    plain["tiles"] = PlatformArena()["tiles"];
+    EXPECT_EQ(content::ReadArena(plain, 17).errors.at(0),
+              "arena 017: field \"tiles\": only a platforms arena has tiles");
+    json regions = ValidArena();
+    regions["family"] = "regions";
+    EXPECT_EQ(content::ReadArena(regions, 17).errors.at(0),
+              "arena 017: field \"family\": the regions family cannot be played in this version of the game");
+}
+
+} // namespace

@@ -60,4 +60,29 @@ TEST(ArenaGenerator, EveryArenaLoadsAndKeepsItsPromises) {
         << "the first level is gentle";
 }
 
+TEST(ArenaGenerator, ShrinkingArenasComeEarlyAndOften) {
+    int first = 0;
+    int count = 0;
+    for (int level = 1; level <= kArenaCount; ++level) {
+        SCOPED_TRACE(level);
+        const content::ArenaData arena = tools::GenerateArena(level);
+        const bool shrinks = arena.family == content::ArenaFamily::Platforms;
+        // The floors with gaps and corners a bot walking straight falls into are the ones bots walk on paths.
+        const bool gappy = arena.shape == content::ArenaShape::Ring ||
+                           arena.shape == content::ArenaShape::Islands ||
+                           arena.shape == content::ArenaShape::Cross;
+        EXPECT_EQ(shrinks, gappy);
+        if (shrinks) {
+            count += 1;
+            first = first == 0 ? level : first;
+            EXPECT_TRUE(arena.IsOnCore({arena.playerStart.x, arena.playerStart.z}))
+                << "the player starts on the core";
+            EXPECT_LT(arena.tiles.size() * 5, arena.enemyPoints2.size());
+        }
+    }
+    EXPECT_GT(first, 0);
+    EXPECT_LE(first, 10);
+    EXPECT_GE(count, 40);
+}
+
 } // namespace

@@ -1,0 +1,80 @@
+// content/PlatformArena.cpp: the platforms arena's mesh, its tiles' timers and their warning look.
+#include "content/PlatformArena.h"
+
+#include "engine/animation.h"
+#include "engine/log.h"
+
+#include "content/Layers.h"
+#include "game/PlatformMatch.h"
+
+#include <cmath>
+
+namespace content {
+
+namespace {
+const engine::Color kWarningColour = engine::Rgb(0xFF4B2B);
+constexpr float kFlashesPerSecond = 2.5f;
+} // namespace
+
+engine::NavMeshSettings NavigationFor(const ArenaData& arena) {
+    engine::NavMeshSettings settings;
+    settings.walkableLayers = Mask(layers::kFloor);
+    settings.cellSize = arena.navigation.cellSize;
+    settings.cellHeight = arena.navigation.cellHeight;
+    settings.agentRadius = arena.navigation.agentRadius;
+    settings.agentHeight = arena.navigation.agentHeight;
+    settings.agentMaxClimb = arena.navigation.agentMaxClimb;
+    settings.tileCells = arena.navigation.tileCells;
+    return settings;
+}
+
+void PlatformArena::Start() {
+    const engine::NavBuildReport report = runtime().Get<engine::NavMesh>().Build(navigation);
+    if (!report.ok()) {
+        // The bots then stand and fight where they are; the rest of the match is unaffected.
+        engine::Log::Line(gameObject().name, ": the bots' path mesh could not be built: ", report.error);
+    }
+}
+
+void PlatformArena::Update() {
+    if (mTimersStarted || !PlatformMatch::Instance || !PlatformMatch::Instance->IsPlaying()) {
+        return;
+    }
+    mTimersStarted = true;
+    for (const engine::Ref<DestroyPlatform>& tile : tiles) {
+        if (tile) {
+            tile->StartTime();
+        }
+    }
+}
+
+void PlatformArena::Fields(engine::FieldWriter& out) const {
+    out.Field("timersStarted", mTimersStarted);
+}
+
+void TileWarning::Start() {
+    mAnimator = GetComponent<engine::Animator>();
+}
+
+void TileWarning::Update() {
+    if (!material || !mAnimator || !mAnimator->IsInState("Warning")) {
+        return;
+    }
+    mTime += runtime().time.deltaTime();
+    const float flash = 0.5f + 0.5f * std::sin(mTime * kFlashesPerSecond * 6.2831853f);
+    material->color =
+        engine::Color(glm::mix(glm::vec3(1.0f), glm::vec3(kWarningColour), 0.55f + 0.45f * flash), 1.0f);
+    material->emission = 0.25f * flash;
+}
+
+void AddTileWarning(engine::GameObject& tile, engine::MeshRenderer& renderer) {
+    auto& animator = tile.AddComponent<engine::Animator>();
+    // Still motions write nothing, so the tile's sinking keeps its own position.
+    animator.AddState("Idle", engine::motions::Still());
+    animator.AddState("Warning", engine::motions::Still());
+    animator.AddTransition("", "changeColorTrigger", "Warning");
+    auto& look = tile.AddComponent<TileWarning>();
+    look.material = renderer.material;
+}
+
+} // namespace content

@@ -1,0 +1,57 @@
+// content/PlatformArena.h: what a platforms arena does that no single tile or bot does: it builds the
+// walkable mesh the bots plan their paths on once the scene stands, and it starts every tile's timer the
+// moment play first begins (after the pre-match menu and the countdown, so that neither swallows the first
+// warnings). A revival's countdown does not start them again.
+#pragma once
+
+#include "engine/navigation.h"
+#include "engine/render.h"
+#include "engine/scene.h"
+
+#include "combat/DestroyPlatform.h"
+#include "content/ArenaData.h"
+
+#include <memory>
+#include <vector>
+
+namespace content {
+
+class PlatformArena final : public engine::Component {
+public:
+    std::vector<engine::Ref<DestroyPlatform>> tiles;
+    engine::NavMeshSettings navigation;
+
+    bool timersStarted() const { return mTimersStarted; }
+
+    void Fields(engine::FieldWriter& out) const override;
+
+protected:
+    void Start() override;
+    void Update() override;
+
+private:
+    bool mTimersStarted = false;
+};
+
+// The mesh settings of an arena's navigation block, walking on the floor layer.
+engine::NavMeshSettings NavigationFor(const ArenaData& arena);
+
+// A tile's warning look: its animator's "changeColorTrigger" turns it to the warning state, in which this
+// flashes the tile's material toward a hot colour.
+class TileWarning final : public engine::Component {
+public:
+    std::shared_ptr<engine::Material> material;
+
+protected:
+    void Start() override;
+    void Update() override;
+
+private:
+    engine::Ref<engine::Animator> mAnimator;
+    float mTime = 0.0f;
+};
+
+// Gives `tile` the animator with the warning state and the look that shows it.
+void AddTileWarning(engine::GameObject& tile, engine::MeshRenderer& renderer);
+
+} // namespace content
