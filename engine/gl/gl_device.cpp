@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <epoxy/gl.h>
 #include <stb_image_write.h>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -147,6 +148,16 @@ Object LinkProgram(const std::string& header, const char* vertex, const char* fr
     return {Object::Kind::Program, program};
 }
 
+// Mesa's llvmpipe and softpipe, and SwiftShader: rasterisers that run on the CPU.
+bool IsSoftwareRasteriser(std::string_view renderer) {
+    for (const std::string_view name : {"llvmpipe", "softpipe", "SwiftShader", "swrast"}) {
+        if (renderer.find(name) != std::string_view::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void SetVec3(GLint location, const glm::vec3& v) {
     glUniform3f(location, v.x, v.y, v.z);
 }
@@ -198,6 +209,9 @@ struct GlDevice::Impl {
     LitUniforms litUniforms;
     SkyUniforms skyUniforms;
     GLint depthViewProjection = -1;
+    Object smoothEdges;
+    GLint smoothFrame = -1;
+    GLint smoothTexel = -1;
     Object emptyVao;
     // Instance data goes into a ring of buffers that live as long as the device: each frame writes the one
     // the GPU read longest ago, so the write need not wait for draws still in flight, and no storage is
@@ -214,13 +228,18 @@ struct GlDevice::Impl {
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     int frames = 0;
 
-    // Targets: multisampled scene, resolved frame (the UI draws here), shadow map.
+    // Targets: the scene (multisampled, or single-sampled into a texture that edge smoothing reads),
+    // resolved frame (the UI draws here), shadow map.
     int width = 0;
     int height = 0;
     int samples = 0;
+    // A software rasteriser pays for every sample of every pixel (four samples doubled a match's frame
+    // time on llvmpipe), so there the scene is drawn once per pixel and its edges smoothed after.
+    bool smoothInsteadOfSamples = false;
     Object msaaFramebuffer;
     Object msaaColor;
     Object msaaDepth;
+    Object sceneColorTexture;
     Object resolveFramebuffer;
     Object resolveColor;
     Object shadowFramebuffer;
@@ -253,9 +272,15 @@ struct GlDevice::Impl {
         depth =
             lit.id() ? LinkProgram(header, shaders::kDepthVertex, shaders::kDepthFragment, error) : Object();
         sky = depth.id() ? LinkProgram(header, shaders::kSkyVertex, shaders::kSkyFragment, error) : Object();
-        if (!sky.id()) {
+        smoothEdges = sky.id()
+                          ? LinkProgram(header, shaders::kScreenVertex, shaders::kSmoothEdgesFragment, error)
+                          : Object();
+        if (!smoothEdges.id()) {
             return false;
         }
+        smoothFrame = glGetUniformLocation(smoothEdges.id(), "uFrame");
+        smoothTexel = glGetUniformLocation(smoothEdges.id(), "uTexel");
+        smoothInsteadOfSamples = IsSoftwareRasteriser(renderer);
         const GLuint p = lit.id();
         litUniforms = LitUniforms{
             glGetUniformLocation(p, "uViewProjection"), glGetUniformLocation(p, "uShadowViewProjection"),
@@ -308,15 +333,33 @@ struct GlDevice::Impl {
 
     bool MakeTargets(int samplesWanted) {
         samples = samplesWanted;
-        msaaColor = Object::NewRenderbuffer();
-        glBindRenderbuffer(GL_RENDERBUFFER, msaaColor.id());
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+        msaaColor = Object();
+        sceneColorTexture = Object();
+        if (samples == 0 && smoothInsteadOfSamples) {
+            sceneColorTexture = Object::NewTexture();
+            glBindTexture(GL_TEXTURE_2D, sceneColorTexture.id());
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glBindTexture(GL_TEXTURE_2D, 0);
+        } else {
+            msaaColor = Object::NewRenderbuffer();
+            glBindRenderbuffer(GL_RENDERBUFFER, msaaColor.id());
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+        }
         msaaDepth = Object::NewRenderbuffer();
         glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth.id());
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width, height);
         msaaFramebuffer = Object::NewFramebuffer();
         glBindFramebuffer(GL_FRAMEBUFFER, msaaFramebuffer.id());
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor.id());
+        if (sceneColorTexture.id()) {
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                                   sceneColorTexture.id(), 0);
+        } else {
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor.id());
+        }
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                                   msaaDepth.id());
         const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
@@ -332,7 +375,8 @@ struct GlDevice::Impl {
         height = h;
         GLint maxSamples = 0;
         glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-        if (!MakeTargets(std::min(4, static_cast<int>(maxSamples))) && !MakeTargets(0)) {
+        const int wanted = smoothInsteadOfSamples ? 0 : std::min(4, static_cast<int>(maxSamples));
+        if (!MakeTargets(wanted) && !MakeTargets(0)) {
             Log::Write("renderer: the scene's framebuffer is incomplete");
         }
         resolveColor = Object::NewRenderbuffer();
@@ -629,6 +673,27 @@ struct GlDevice::Impl {
         }
     }
 
+    // The single-sampled scene, its edges smoothed, into the resolved frame.
+    void SmoothEdges(RenderStats& stats) {
+        glBindFramebuffer(GL_FRAMEBUFFER, resolveFramebuffer.id());
+        glViewport(0, 0, width, height);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+        glUseProgram(smoothEdges.id());
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, sceneColorTexture.id());
+        glUniform1i(smoothFrame, 0);
+        glUniform2f(smoothTexel, 1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height));
+        glBindVertexArray(emptyVao.id());
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDepthMask(GL_TRUE);
+        ++stats.drawCalls;
+    }
+
     void Render(const RenderFrame& frame, RenderStats& stats) {
         EnsureTargets(std::max(frame.width, 1), std::max(frame.height, 1));
         if (++frames % kPurgeEveryFrames == 0) {
@@ -648,9 +713,13 @@ struct GlDevice::Impl {
         DrawPasses(frame, shadows, stats);
         glBindVertexArray(0);
 
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFramebuffer.id());
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer.id());
-        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        if (sceneColorTexture.id()) {
+            SmoothEdges(stats);
+        } else {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFramebuffer.id());
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer.id());
+            glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
         // The UI draws over the resolved frame next.
         glBindFramebuffer(GL_FRAMEBUFFER, resolveFramebuffer.id());
         glViewport(0, 0, width, height);

@@ -1,7 +1,8 @@
 // engine/gl/gl_device.h: the OpenGL 3.3 core (GLES 3.0-compatible) GraphicsDevice.
 //
 // Create() with the window's GL context current. Each frame Render() draws the RenderSystem's plan into
-// the device's own multisampled buffers, resolves them, and leaves the resolved frame bound so that the UI
+// the device's own multisampled buffers and resolves them (on a software rasteriser: into single-sampled
+// buffers whose edges one full-screen pass smooths), and leaves the resolved frame bound so that the UI
 // backend draws over it; Present() then copies the finished frame to the window's back buffer (swap after
 // it). Screenshots read the resolved frame, so they never depend on what the window system keeps of an
 // on-screen buffer. Each batch is one instanced draw; a shadow pass adds one draw per opaque batch.

@@ -168,4 +168,49 @@ void main() {
 }
 )";
 
+const char* const kScreenVertex = R"(
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
+    vUv = p * 0.5 + 0.5;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* const kSmoothEdgesFragment = R"(
+in vec2 vUv;
+uniform sampler2D uFrame;
+uniform vec2 uTexel;
+out vec4 fragColor;
+
+float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+
+void main() {
+    vec3 middle = texture(uFrame, vUv).rgb;
+    float nw = Luma(texture(uFrame, vUv + vec2(-1.0, -1.0) * uTexel).rgb);
+    float ne = Luma(texture(uFrame, vUv + vec2(1.0, -1.0) * uTexel).rgb);
+    float sw = Luma(texture(uFrame, vUv + vec2(-1.0, 1.0) * uTexel).rgb);
+    float se = Luma(texture(uFrame, vUv + vec2(1.0, 1.0) * uTexel).rgb);
+    float m = Luma(middle);
+    float lowest = min(m, min(min(nw, ne), min(sw, se)));
+    float highest = max(m, max(max(nw, ne), max(sw, se)));
+    // Flat areas (most of the picture) stay as they are.
+    if (highest - lowest < max(0.0312, highest * 0.125)) {
+        fragColor = vec4(middle, 1.0);
+        return;
+    }
+    // Blur along the edge, across the direction the brightness changes in.
+    vec2 direction = vec2(-((nw + ne) - (sw + se)), (nw + sw) - (ne + se));
+    float reduce = max((nw + ne + sw + se) * (0.25 / 8.0), 1.0 / 128.0);
+    float scale = 1.0 / (min(abs(direction.x), abs(direction.y)) + reduce);
+    direction = clamp(direction * scale, vec2(-8.0), vec2(8.0)) * uTexel;
+    vec3 near = 0.5 * (texture(uFrame, vUv + direction * (1.0 / 3.0 - 0.5)).rgb +
+                       texture(uFrame, vUv + direction * (2.0 / 3.0 - 0.5)).rgb);
+    vec3 wide = near * 0.5 + 0.25 * (texture(uFrame, vUv - direction * 0.5).rgb +
+                                     texture(uFrame, vUv + direction * 0.5).rgb);
+    float wideLuma = Luma(wide);
+    fragColor = vec4(wideLuma < lowest || wideLuma > highest ? near : wide, 1.0);
+}
+)";
+
 } // namespace engine::gl::shaders

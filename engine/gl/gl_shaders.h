@@ -15,5 +15,9 @@ extern const char* const kDepthFragment;
 // The sky gradient behind everything, from one full-screen triangle.
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
+// Edge smoothing of a finished single-sampled frame (the classic fast approximate anti-aliasing): where
+// the picture has no multisampling, this reads the frame's texture once and writes the smoothed frame.
+extern const char* const kScreenVertex;
+extern const char* const kSmoothEdgesFragment;
 
 } // namespace engine::gl::shaders
