@@ -7,6 +7,7 @@
 #include "engine/ui.h"
 
 #include "JsonFieldWriter.h"
+#include "combat/DestroyPlatform.h"
 #include "combat/ObjectPool.h"
 #include "combat/ScreenLabel.h"
 
@@ -264,6 +265,19 @@ Json StateReport::Take() {
     sound["music"] = music ? Json(music->name()) : Json(nullptr);
     sound["musicOn"] = music != nullptr && audio.busGain(engine::AudioBus::Music) > 0.0f;
     state["audio"] = std::move(sound);
+    Json tiles = Json::array();
+    mRuntime.scene.ForEachObject([&](const engine::GameObject& object) {
+        if (const auto* tile = object.isLive() ? object.GetComponent<DestroyPlatform>() : nullptr) {
+            Json entry = Json::object();
+            entry["index"] = tile->destroyIndex;
+            entry["destroyTime"] = tile->destroyTime;
+            entry["warned"] = tile->destroysBoosters();
+            entry["falling"] = tile->falling();
+            entry["y"] = ReadableNumber(object.transform().position().y);
+            tiles.push_back(std::move(entry));
+        }
+    });
+    state["platforms"] = std::move(tiles);
     for (const auto& [key, fill] : mSections) {
         state[key] = fill();
     }

@@ -8,7 +8,9 @@
 // heard}). Fighters carry "name", "tag", "active", "position", "velocity", "localScale", "mass" and
 // "components" {type name: published fields}; "forward" (the facing, a unit vector) and "plate" (the
 // fighter's name panel: {"name", "flag" (the country), "active", "position" [x, y] on the canvas}, or null
-// without one) are added to that list. Sections added with AddSection follow "audio".
+// without one) are added to that list. "platforms" follows "audio": the floor tiles of a platforms arena
+// that are still there ({"index", "destroyTime", "warned", "falling", "y"}), [] in any other arena.
+// Sections added with AddSection follow "platforms".
 #pragma once
 
 #include "engine/scene_runtime.h"
