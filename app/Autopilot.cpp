@@ -17,7 +17,6 @@
 namespace {
 
 constexpr const char* kMadnessButton = "PowerUpFor15KillButton";
-constexpr float kFallHeight = -1.5f;
 // How near a bot must be for madness to be worth starting.
 constexpr float kMadnessReach = 18.0f;
 // A pickup is worth a detour when it is this much nearer than the nearest bot.

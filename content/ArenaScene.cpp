@@ -407,6 +407,8 @@ const Template& BotTemplate(ArenaAssets& assets, const ArenaData& arena, const T
                 agent.stoppingDistance = agentSettings.stoppingDistance;
                 root.AddComponent<engine::Patrol>().waitSeconds = agentSettings.patrolWait;
                 root.AddComponent<WanderingDestinationSetter>();
+            } else {
+                (void)agentSettings; // only the families that walk paths have an agent to set
             }
             auto& movement = root.AddComponent<typename K::BotMovement>();
             movement.speed = tuning.botSpeed;
