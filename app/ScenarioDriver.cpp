@@ -1,6 +1,7 @@
 // app/ScenarioDriver.cpp: parsing and running scenario lines.
 #include "ScenarioDriver.h"
 
+#include "engine/json_file.h"
 #include "engine/ui.h"
 
 #include "Autopilot.h"
@@ -56,47 +57,6 @@ std::string Usage(const char* form) {
     return std::string("usage: ") + form;
 }
 
-// Well-formed UTF-8: no stray continuation byte, no truncated, overlong or surrogate sequence, nothing
-// above U+10FFFF. Script lines become keys, names and button names that the state report prints as JSON.
-bool IsValidUtf8(std::string_view text) {
-    for (size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        int length = 0;
-        uint32_t point = 0;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2;
-            point = lead & 0x1F;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3;
-            point = lead & 0x0F;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4;
-            point = lead & 0x07;
-        } else {
-            return false;
-        }
-        if (i + static_cast<size_t>(length) > text.size()) {
-            return false;
-        }
-        for (int k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
-            if ((next & 0xC0) != 0x80) {
-                return false;
-            }
-            point = (point << 6) | (next & 0x3F);
-        }
-        constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (point < kSmallest[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) {
-            return false;
-        }
-        i += static_cast<size_t>(length);
-    }
-    return true;
-}
-
 // More than a day of frames in one line is a mistake in the script, not a wait anyone means.
 constexpr double kMostFramesPerLine = 60.0 * 60.0 * 60.0 * 24.0;
 
@@ -116,8 +76,8 @@ int ScenarioDriver::Run(std::istream& script) {
     int lineNumber = 0;
     for (std::string line; !mQuit && StopSignal() == 0 && std::getline(script, line);) {
         ++lineNumber;
-        auto error =
-            IsValidUtf8(line) ? Execute(line) : std::optional<std::string>("the line is not valid UTF-8");
+        auto error = engine::IsValidUtf8(line) ? Execute(line)
+                                               : std::optional<std::string>("the line is not valid UTF-8");
         if (error) {
             // A message quotes the line's words; a 50 MB button name is not printed back whole.
             constexpr size_t kLongestError = 200;

@@ -46,6 +46,10 @@ JsonDocument ParseJson(std::string_view text);
 // large or deeply nested.
 std::string JsonExcerpt(const nlohmann::json& value, size_t maxChars = 60);
 
+// Well-formed UTF-8: no stray continuation byte, no truncated, overlong or surrogate sequence, nothing
+// above U+10FFFF (what a JSON dump accepts without replacing anything).
+bool IsValidUtf8(std::string_view text);
+
 // Hands the whole text of `file` to `parse` and logs the problems it returns, as above. Does nothing when
 // the file cannot be opened.
 void ReadJsonFile(const std::filesystem::path& file, std::string_view fallback,

@@ -1,6 +1,7 @@
 // fuzz/identities_fuzz.cpp: the identity table (assets/identities.json) through Name_Gender_Flag::Load,
 // which reads a path, so the input is written to the scratch folder first. A table comes back only
 // without errors, and then every record is one a name panel and a flag picture can show.
+#include "engine/json_file.h"
 #include "engine/log.h"
 
 #include "bots/Name_Gender_Flag.h"
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const Name_Gender_Flag::Property& p = table.GetProperty(i);
         FUZZ_REQUIRE(!p.name.empty() && p.name.size() <= 16,
                      "a name of " + std::to_string(p.name.size()) + " bytes");
-        FUZZ_REQUIRE(fuzz::IsValidUtf8(p.name), "a name that is not UTF-8");
+        FUZZ_REQUIRE(engine::IsValidUtf8(p.name), "a name that is not UTF-8");
         const int gender = table.GetGender(i);
         FUZZ_REQUIRE(gender == 0 || gender == 1, "gender " + std::to_string(gender));
         genders[gender] = true;

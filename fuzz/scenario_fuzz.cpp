@@ -54,7 +54,7 @@ void CheckOutput(const std::string& out, int status) {
         FUZZ_REQUIRE(last["error"].is_string() && !last["error"].get<std::string>().empty() &&
                          last["line"].is_number_integer() && last["line"].get<int64_t>() >= 1,
                      "an error line without its message and line number: " + last.dump());
-        FUZZ_REQUIRE(fuzz::IsValidUtf8(last["error"].get<std::string>()),
+        FUZZ_REQUIRE(engine::IsValidUtf8(last["error"].get<std::string>()),
                      "an error message that is not UTF-8");
     }
 }

@@ -101,46 +101,6 @@ void Fail(const std::string& message) {
     std::abort();
 }
 
-bool IsValidUtf8(std::string_view text) {
-    for (size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        size_t length = 0;
-        uint32_t point = 0;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        if ((lead & 0xE0) == 0xC0) {
-            length = 2;
-            point = lead & 0x1Fu;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3;
-            point = lead & 0x0Fu;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4;
-            point = lead & 0x07u;
-        } else {
-            return false;
-        }
-        if (i + length > text.size()) {
-            return false;
-        }
-        for (size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                return false;
-            }
-            point = (point << 6) | (next & 0x3Fu);
-        }
-        constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (point < kSmallest[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) {
-            return false;
-        }
-        i += length;
-    }
-    return true;
-}
-
 void CheckMessages(const std::vector<std::string>& messages, std::string_view prefix, std::string_view what) {
     for (const std::string& message : messages) {
         FUZZ_REQUIRE(message.size() > prefix.size() && message.compare(0, prefix.size(), prefix) == 0,
@@ -148,7 +108,7 @@ void CheckMessages(const std::vector<std::string>& messages, std::string_view pr
                          "\": " + message);
         const bool readerWords = message.compare(prefix.size(), kReaderWords.size(), kReaderWords) == 0;
         FUZZ_REQUIRE(
-            readerWords || IsValidUtf8(message),
+            readerWords || engine::IsValidUtf8(message),
             std::string(what) + ": a message that is not valid UTF-8: " +
                 nlohmann::json(message).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace));
     }

@@ -31,8 +31,6 @@ void WriteFile(const std::filesystem::path& file, std::string_view text);
         }                                                                                                    \
     } while (false)
 
-bool IsValidUtf8(std::string_view text);
-
 // The messages a loader returns are written to the log and shown to whoever fixes the file: each one says
 // something and starts with `prefix`. Each is valid UTF-8 too (the game quotes values through JsonExcerpt,
 // which replaces what is not), except the JSON reader's own "(file): not valid JSON: ..." that may quote
