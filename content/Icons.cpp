@@ -1,9 +1,9 @@
 // content/Icons.cpp: icon drawings. Each draws inside its rectangle, tinted by the image's colour.
 #include "content/Icons.h"
 
+#include <array>
 #include <cmath>
 #include <numbers>
-#include <vector>
 
 namespace content::icons {
 
@@ -15,13 +15,15 @@ using engine::Rect;
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-// Points given in a 0..1 box (y up), mapped into the rectangle's largest centred square.
-std::vector<glm::vec2> Fit(const Rect& rect, std::initializer_list<glm::vec2> points) {
+// Points given in a 0..1 box (y up), mapped into the rectangle's largest centred square. The points come
+// back by value on the caller's stack: icons draw every frame, and must not allocate to do it.
+template <size_t N>
+std::array<glm::vec2, N> Fit(const Rect& rect, const glm::vec2 (&points)[N]) {
     const float side = std::min(rect.width(), rect.height());
     const glm::vec2 origin = rect.center() - glm::vec2(side * 0.5f);
-    std::vector<glm::vec2> mapped;
-    for (const glm::vec2& p : points) {
-        mapped.push_back(origin + p * side);
+    std::array<glm::vec2, N> mapped;
+    for (size_t i = 0; i < N; ++i) {
+        mapped[i] = origin + points[i] * side;
     }
     return mapped;
 }
@@ -80,7 +82,7 @@ engine::Sprite Skull() {
 engine::Sprite Clock() {
     static const engine::Sprite sprite = Make("icon.clock", [](Painter& p, const Rect& r, const Color& tint) {
         p.StrokeCircle(r.center(), Side(r) * 0.4f, Side(r) * 0.1f, tint);
-        const std::vector<glm::vec2> hands = {At(r, 0.5f, 0.75f), At(r, 0.5f, 0.5f), At(r, 0.68f, 0.42f)};
+        const std::array<glm::vec2, 3> hands = {At(r, 0.5f, 0.75f), At(r, 0.5f, 0.5f), At(r, 0.68f, 0.42f)};
         p.StrokePolyline(hands, false, Side(r) * 0.09f, tint);
     });
     return sprite;
@@ -148,16 +150,16 @@ engine::Sprite Home() {
 engine::Sprite Restart() {
     static const engine::Sprite sprite =
         Make("icon.restart", [](Painter& p, const Rect& r, const Color& tint) {
-            std::vector<glm::vec2> arc;
-            for (int i = 0; i <= 20; ++i) {
+            std::array<glm::vec2, 21> arc;
+            for (size_t i = 0; i < arc.size(); ++i) {
                 const float a = kPi * (0.35f + 1.55f * static_cast<float>(i) / 20.0f);
-                arc.push_back(r.center() + glm::vec2(std::cos(a), std::sin(a)) * (Side(r) * 0.32f));
+                arc[i] = r.center() + glm::vec2(std::cos(a), std::sin(a)) * (Side(r) * 0.32f);
             }
             p.StrokePolyline(arc, false, Side(r) * 0.1f, tint);
             const glm::vec2 tip = arc.front();
-            p.FillPolygon(std::vector<glm::vec2>{tip + glm::vec2(-Side(r) * 0.16f, Side(r) * 0.02f),
-                                                 tip + glm::vec2(Side(r) * 0.12f, Side(r) * 0.14f),
-                                                 tip + glm::vec2(Side(r) * 0.1f, -Side(r) * 0.16f)},
+            p.FillPolygon(std::array<glm::vec2, 3>{tip + glm::vec2(-Side(r) * 0.16f, Side(r) * 0.02f),
+                                                   tip + glm::vec2(Side(r) * 0.12f, Side(r) * 0.14f),
+                                                   tip + glm::vec2(Side(r) * 0.1f, -Side(r) * 0.16f)},
                           tint);
         });
     return sprite;
