@@ -585,7 +585,7 @@ template <class Family>
 MatchScreens BuildMatchScreens(engine::Scene& scene) {
     GameObject& canvas = ui::MakeCanvas(scene, "Canvas", 0);
     canvas.tag = "canvas";
-    auto& screens = canvas.AddComponent<UIManagerT<Family>>();
+    auto& screens = canvas.AddComponent<typename ScreensOf<Family>::type>();
     MatchScreens built;
     built.screens = &screens;
     built.canvas = &canvas;

@@ -166,3 +166,15 @@ private:
 
 class UIManager final : public UIManagerT<Family0> {};
 class UIManager2 final : public UIManagerT<Family2> {};
+
+// The screens an arena of the family adds: its given final type, so that a pointer to it is one.
+template <class Family>
+struct ScreensOf;
+template <>
+struct ScreensOf<Family0> {
+    using type = UIManager;
+};
+template <>
+struct ScreensOf<Family2> {
+    using type = UIManager2;
+};
