@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <malloc.h>
 #include <thread>
 
 namespace {
@@ -33,6 +34,19 @@ private:
     std::chrono::steady_clock::time_point mLast = std::chrono::steady_clock::now();
 };
 
+// Mesa's software rasteriser frees and takes back megabytes of scene data every frame. With glibc's
+// defaults, those blocks go back to the kernel and come back as fresh pages (a page fault on each first
+// touch); fixed thresholds keep them in the heap for reuse. Set before the GL context exists, and only
+// where glibc is the allocator.
+void KeepFreedBlocksForReuse() {
+#ifdef __GLIBC__
+    constexpr int kTrimThreshold = 256 << 20;
+    constexpr int kMapThreshold = 32 << 20;
+    mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+    mallopt(M_MMAP_THRESHOLD, kMapThreshold);
+#endif
+}
+
 } // namespace
 
 struct WindowSession::Parts {
@@ -50,6 +64,7 @@ std::unique_ptr<WindowSession> WindowSession::Open(Game& game, bool vsync,
         settings.width = windowSize->width;
         settings.height = windowSize->height;
     }
+    KeepFreedBlocksForReuse();
     auto parts = std::make_unique<Parts>();
     parts->window = engine::sdl::Window::Open(settings, error);
     if (!parts->window) {
