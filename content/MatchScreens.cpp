@@ -285,9 +285,57 @@ void BuildTopBar(Screens& screens, GameObject& canvas) {
     auto& pulse = face.AddComponent<engine::Animator>();
     pulse.AddState("PowerButtonAnim", engine::motions::Pulse(0.12f, 0.6f));
     pulse.SetEnabled(false);
+    // Last of the button's children: the ring of madness time left, running out clockwise from the top.
+    engine::Image& timeLeft =
+        ui::centred::Picture(face, "TimeLeftRing", engine::sprites::Ring(0.1f), {0.5f, 0.5f},
+                             {250.0f, 250.0f}, {0.0f, 0.0f}, colour::kGold);
+    timeLeft.type = engine::ImageType::Filled;
+    timeLeft.fillMethod = engine::FillMethod::Radial360;
+    timeLeft.fillOrigin = static_cast<uint8_t>(engine::FillOrigin::RadialTop);
+    timeLeft.raycastTarget = false;
+    timeLeft.gameObject().SetActive(false);
     madness.interactable = false;
     screens.PowerUpFor15KillButton = &madness;
     counter.SetActive(false);
+}
+
+// Under every menu and the top bar: the aura and the knock-out pop sit over the arena, the kill feed under
+// the joined feed's place, the banner above the middle where it hides no fighter near the player.
+template <class Screens>
+KnockOutFeed& BuildKnockOutFeedback(Screens& screens, GameObject& canvas) {
+    GameObject& holder = ui::Fill(canvas, "KnockOutFeedback", false);
+    auto& feedback = holder.AddComponent<KnockOutFeed>();
+    engine::Image& aura = ui::centred::Picture(canvas, "MadnessAura", engine::sprites::Glow(), {0.5f, 0.5f},
+                                               {300.0f, 300.0f}, {0.0f, 0.0f}, engine::Rgb(0xFF3B30, 0.45f));
+    aura.raycastTarget = false;
+    aura.gameObject().SetActive(false);
+    feedback.aura = &aura;
+    engine::Image& splash =
+        ui::centred::Picture(canvas, "KnockOutSplash", engine::sprites::Ring(0.18f), {0.5f, 0.5f},
+                             {160.0f, 160.0f}, {0.0f, 0.0f}, engine::Rgb(0x7FD8FF));
+    splash.raycastTarget = false;
+    splash.gameObject().SetActive(false);
+    feedback.splash = &splash;
+    engine::Text& pop = ui::centred::Label(canvas, "KnockOutPop", "KO", size::kHeading, {0.5f, 0.5f},
+                                           {640.0f, 180.0f}, {0.0f, 0.0f}, colour::kGold);
+    pop.gameObject().AddComponent<engine::Outline>();
+    pop.gameObject().SetActive(false);
+    feedback.pop = &pop;
+    engine::Text& banner = ui::centred::Label(canvas, "MadnessBanner", "", size::kTitle, {0.5f, 0.72f},
+                                              {900.0f, 160.0f}, {0.0f, 0.0f}, colour::kGold);
+    banner.gameObject().AddComponent<engine::Outline>();
+    banner.gameObject().AddComponent<engine::Animator>().AddState("Pop", engine::motions::PopIn(0.3f, 0.3f));
+    banner.gameObject().SetActive(false);
+    feedback.banner = &banner;
+    GameObject& feed = ui::centred::Card(canvas, "KnockOutFeedPanel", {0.0f, 1.0f}, {760.0f, 90.0f},
+                                         {420.0f, -420.0f}, colour::kBar);
+    feedback.feedPanel = Ref(feed);
+    feedback.feedLine =
+        &ui::centred::Label(feed, "knockOutFeedText", "", size::kSmall * 0.85f, {0.5f, 0.5f}, {720.0f, 80.0f},
+                            {0.0f, 0.0f}, colour::kPaper, engine::TextAnchor::MiddleLeft);
+    feed.SetActive(false);
+    screens.feedback = &feedback;
+    return feedback;
 }
 
 template <class Screens>
@@ -601,7 +649,13 @@ MatchScreens BuildMatchScreens(engine::Scene& scene) {
     auto& indicator = indicators.AddComponent<engine::OffScreenIndicator>();
     indicator.targetTag = "bot0";
 
+    KnockOutFeed& feedback = BuildKnockOutFeedback(screens, canvas);
     BuildTopBar(screens, canvas);
+    if (screens.PowerUpFor15KillButton && screens.PowerUpFor15KillButton->transform().childCount() > 0) {
+        engine::Transform& face = screens.PowerUpFor15KillButton->transform();
+        feedback.timeLeftRing =
+            face.GetChild(face.childCount() - 1).gameObject().GetComponent<engine::Image>();
+    }
     BuildCountdownAndFeed(screens, canvas);
     // Outside the kill counter so that the countdown can be paused too; menus cover it when they open.
     screens.gamePlayPauseButton = &IconButton(canvas, "gamePlayPauseButton", icons::Pause(), {1.0f, 1.0f},

@@ -19,6 +19,7 @@
 #include "services/GameSounds.h"
 #include "services/MyLeaderboard.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -27,6 +28,27 @@ using engine::PlayerPrefs;
 namespace {
 constexpr float kStepSeconds = 0.5f;
 constexpr float kBotRemovalDelay = 0.3f;
+// A fighter already below the fall height falls this much harder than gravity alone (m/s²), so what the
+// player sees of a fall is a drop and not a float. Only once it is booked: above that height a fighter may
+// still be caught, and a faster fall there would book more knock-outs, sooner.
+constexpr float kExtraFallPull = 40.0f;
+
+void PullDown(engine::GameObject* fighter, float dt) {
+    auto* body =
+        fighter && fighter->activeInHierarchy() ? fighter->GetComponent<engine::Rigidbody>() : nullptr;
+    if (!body || fighter->transform().position().y >= fighters::kFallHeight) {
+        return;
+    }
+    glm::vec3 velocity = body->velocity();
+    velocity.y = std::min(velocity.y, 0.0f) - kExtraFallPull * dt;
+    body->SetVelocity(velocity);
+}
+
+template <class Family>
+std::string NameOf(engine::GameObject* bot) {
+    const auto* gun = bot ? bot->GetComponent<BulletSpawnerT<Family>>() : nullptr;
+    return gun ? gun->botName : std::string();
+}
 } // namespace
 
 int CreditedSlot(const std::string& value) {
@@ -36,7 +58,17 @@ int CreditedSlot(const std::string& value) {
 }
 
 template <class Family>
+void KnockOuts<Family>::PullFallers() {
+    const float dt = match.runtime().time.deltaTime();
+    PullDown(match.realPlayer.Get(), dt);
+    for (const auto& bot : match.bots) {
+        PullDown(bot.Get(), dt);
+    }
+}
+
+template <class Family>
 void KnockOuts<Family>::ScanBotFalls() {
+    PullFallers();
     for (int slot = 0; slot < match.numberOfSpawners && slot < static_cast<int>(match.bots.size()); ++slot) {
         engine::GameObject* bot = match.bots[static_cast<size_t>(slot)].Get();
         auto* gun = bot ? bot->GetComponent<BulletSpawnerT<Family>>() : nullptr;
@@ -58,21 +90,32 @@ void KnockOuts<Family>::KnockOut(int slot) {
     GameSounds& sounds = GameSounds::Of(match.runtime());
     const glm::vec3 at = bot.transform().position();
     sounds.Play(Cue::Fall, at);
+    UIManagerT<Family>* ui = match.Screens();
+    const std::string victim = gun.botName;
     if (credit == keys::kPlayerCredit) {
+        if (ui) {
+            ui->ShowKnockOut("You knocked out <color=yellow>" + victim + "</color>", victim, at, true);
+        }
         sounds.Play(Cue::PlayerKnockOut);
         CreditPlayer(gun.killCount);
         match.remainingBot -= 1;
         return;
     }
     sounds.Play(Cue::KnockOut, at);
+    std::string killer;
     if (PlayerPrefs::HasKey(creditKey) && !credit.empty()) {
         match.killerID = CreditedSlot(credit);
         // "333", a slot beyond the lobby or an unreadable value credits nobody; the killer need not still
         // be in play.
         if (match.killerID >= 0 && match.killerID < static_cast<int>(match.bots.size()) &&
             match.bots[static_cast<size_t>(match.killerID)]) {
+            killer = NameOf<Family>(match.bots[static_cast<size_t>(match.killerID)].Get());
             CreditBot(match.killerID, gun.killCount);
         }
+    }
+    if (ui) {
+        ui->ShowKnockOut(killer.empty() ? victim + " fell off" : killer + " knocked out " + victim, victim,
+                         at, false);
     }
     match.remainingBot -= 1;
     match.progressBarKillCounter += 1;

@@ -21,13 +21,15 @@ public:
     explicit KnockOuts(GameManagerT<Family>& match)
         : match(match) {}
 
-    // One knock-out per frame, lowest slot first; the rest wait for the next frames.
+    // One knock-out per frame, lowest slot first; the rest wait for the next frames. Every fighter already
+    // below the fall height is first pulled down harder, so it drops rather than floats.
     void ScanBotFalls();
     bool Freezing() const { return freezes > 0; }
 
 private:
     using Fighter = engine::Ref<engine::GameObject>;
 
+    void PullFallers();
     void KnockOut(int slot);
     void CreditPlayer(int victimKills);
     void CreditBot(int killerSlot, int victimKills);

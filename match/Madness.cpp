@@ -14,6 +14,8 @@
 #include "screens/UIManager.h"
 #include "services/GameSounds.h"
 
+#include <algorithm>
+
 namespace {
 constexpr float kMadnessSeconds = 10.0f;
 constexpr float kCameraPullBack = 2.0f;
@@ -37,6 +39,21 @@ void Madness<Family>::Update() {
     }
     if (match.getMadBool && match.playing && match.realPlayer) {
         match.realPlayer->transform().Rotate(engine::kUp, kSpinPerFrame);
+    }
+    if (match.getMadBool && ui) {
+        secondsLeft = std::max(0.0f, secondsLeft - match.runtime().time.deltaTime());
+        ui->ShowMadnessTimeLeft(secondsLeft / kMadnessSeconds);
+    }
+}
+
+template <class Family>
+void Madness<Family>::ShowEnded(bool banner) {
+    if (UIManagerT<Family>* ui = match.Screens()) {
+        ui->ShowMadnessAura(nullptr);
+        ui->ShowMadnessTimeLeft(-1.0f);
+        if (banner) {
+            ui->ShowBanner("Madness over");
+        }
     }
 }
 
@@ -62,12 +79,19 @@ engine::Routine Madness<Family>::GetMadTimer() {
         match.PlayerParticles->Play();
     }
     match.getMadBool = true;
+    secondsLeft = kMadnessSeconds;
+    if (UIManagerT<Family>* ui = match.Screens()) {
+        ui->ShowBanner("MADNESS!");
+        ui->ShowMadnessAura(match.realPlayer.Get());
+        ui->ShowMadnessTimeLeft(1.0f);
+    }
     if (match.mainCamera) {
         match.mainCamera->PullBack(kCameraPullBack);
     }
     co_await engine::WaitForSeconds(kMadnessSeconds);
     GameSounds::Of(match.runtime()).Play(Cue::MadnessEnd);
     match.getMadBool = false;
+    ShowEnded(true);
     match.ContinueGame();
     UndoStrength();
     SetCameraPosition();
@@ -112,6 +136,7 @@ void Madness<Family>::EndForRevival() {
     match.StopCoroutine(match.TempTimerForMad);
     match.TempTimerForMad = {};
     match.getMadBool = false;
+    ShowEnded(false);
     if (match.playerMOve) {
         match.playerMOve->SetEnabled(true);
     }

@@ -16,7 +16,7 @@ public:
         : match(match) {}
 
     void Begin();
-    // The per-frame step: the charge label, and the spin while madness runs.
+    // The per-frame step: the charge label, and the spin and the ring of time left while madness runs.
     void Update();
     void ShowCharged(bool charged);
     // A revival cuts madness short.
@@ -28,7 +28,11 @@ private:
     void SetCameraPosition();
     // What both ends of madness undo: the camera, the player's water, the growth of its range.
     void UndoStrength();
+    // The aura and the ring go; at the natural end a banner says so.
+    void ShowEnded(bool banner);
 
     GameManagerT<Family>& match;
     int shownCharge = -1;
+    // Scaled seconds of madness left, for its ring.
+    float secondsLeft = 0.0f;
 };

@@ -209,6 +209,42 @@ void UIManagerT<Family>::ShowMadnessCharge(int charge) {
 }
 
 template <class Family>
+void UIManagerT<Family>::ShowKnockOut(const std::string& line, const std::string& victim,
+                                      const glm::vec3& where, bool shake) {
+    if (feedback) {
+        feedback->ShowKnockOut(line, victim, where, shake);
+    }
+}
+
+template <class Family>
+void UIManagerT<Family>::ClearFeedback() {
+    if (feedback) {
+        feedback->Clear();
+    }
+}
+
+template <class Family>
+void UIManagerT<Family>::ShowBanner(const std::string& text) {
+    if (feedback) {
+        feedback->ShowBanner(text);
+    }
+}
+
+template <class Family>
+void UIManagerT<Family>::ShowMadnessAura(engine::GameObject* player) {
+    if (feedback) {
+        feedback->FollowWithAura(player);
+    }
+}
+
+template <class Family>
+void UIManagerT<Family>::ShowMadnessTimeLeft(float share) {
+    if (feedback) {
+        feedback->ShowTimeLeft(share);
+    }
+}
+
+template <class Family>
 void UIManagerT<Family>::ShowLevel(int level) {
     SetText(gamePlayLevelText, std::to_string(level));
     SetText(MainMenuLevelText, std::to_string(level));
@@ -362,6 +398,7 @@ void UIManagerT<Family>::openKillCounterPanel() {
 
 template <class Family>
 void UIManagerT<Family>::openGameWinMenu() {
+    ClearFeedback();
     Show(ScorePanel, true);
     ShowWidget(scorePanelNextLevelButton, true);
     Show(levelClearedPanel, true);
@@ -376,6 +413,7 @@ void UIManagerT<Family>::openGameWinMenu() {
 
 template <class Family>
 void UIManagerT<Family>::openGameLoseMenu() {
+    ClearFeedback();
     Show(ScorePanel, true);
     ShowWidget(scorePanelRestartGameButton, true);
     Show(killedByPanel, true);
@@ -390,6 +428,7 @@ void UIManagerT<Family>::openGameLoseMenu() {
 
 template <class Family>
 void UIManagerT<Family>::openSecondChanceMenu() {
+    ClearFeedback();
     Show(secondChancePanel, true);
     ShowWidget(secondChanceButton, true);
     ShowWidget(secondChanceRestartButton, true);

@@ -9,6 +9,7 @@
 #include "engine/ui.h"
 
 #include "game/Family.h"
+#include "screens/KnockOutFeed.h"
 
 #include <string>
 #include <vector>
@@ -84,6 +85,8 @@ public:
     ButtonRef RateButton;      // optional
     ButtonRef RateCloseButton; // optional
     int imageIndex = 0;
+    // The knock-out pop, kill feed, shake and madness's aura, banners and ring; optional.
+    engine::Ref<KnockOutFeed> feedback;
 
     // Panel operations.
     void openMainMenu();
@@ -134,6 +137,12 @@ public:
     // Madness has started: the pulse stops and the face turns plain white.
     void ShowMadnessStarted();
     void ShowMadnessCharge(int charge);
+    // Feedback only: none of these changes a panel the match opens or closes.
+    void ShowKnockOut(const std::string& line, const std::string& victim, const glm::vec3& where, bool shake);
+    void ShowBanner(const std::string& text);
+    void ShowMadnessAura(engine::GameObject* player);
+    // The share of madness time left on the madness button; below 0 hides the ring.
+    void ShowMadnessTimeLeft(float share);
 
     // Read-outs the match controller keeps up to date.
     void ShowLevel(int level);
@@ -157,6 +166,8 @@ protected:
 
 private:
     void ShowPortrait();
+    // The end-of-match menus and the second chance open over a clear match: no feed line under them.
+    void ClearFeedback();
     // The pre-match booster buttons' marks show the current choice.
     void ShowBoosterMarks();
     void PulseMadnessButton();
