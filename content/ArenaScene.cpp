@@ -91,10 +91,14 @@ struct Kinds<Family2> {
 };
 
 constexpr int kBotSlots = 9;
-constexpr float kWaterSpeed = 9.0f;       // slow enough to see the stream; a bot drop (2 s) carries 18 units
+// Fast enough that a bot's drop (2 s) carries 60 units and the player's (3 s) 90, so the range and not the
+// drop's life ends the stream: a fresh fighter with the range pickup reaches 42.3, and a bot only outgrows 60
+// with the pickup after knock-outs worth five. Faster still, far bots snatch the credit for every push.
+constexpr float kWaterSpeed = 30.0f;
 constexpr float kWaterScale = 0.42f;      // a drop's diameter
 constexpr float kWaterMass = 2.5f;        // heavy enough that the drift fans the stream a few degrees
 constexpr float kFighterDrag = 1.5f;      // a push fades within a second or so, so a fighter can fight back
+constexpr float kFighterRadius = 0.8f;    // the body's collider, in the fighter's own units
 constexpr float kRingRadius = 0.9f;       // booster rings sit just outside the body
 constexpr float kBotRingScale = 2.4f;     // the bots' booster visuals keep this world size
 constexpr float kTileVolumeHeight = 4.0f; // reaches over a hovering pickup
@@ -311,8 +315,10 @@ void FighterBody(GameObject& fighter, int layer) {
     body.SetDrag(kFighterDrag);
     // Fighters stay upright and turn only by their own steering.
     body.SetConstraints(engine::RigidbodyConstraints::FreezeRotation);
+    // As wide as the body drawn, just inside the booster rings: fighters pressed together stand so far
+    // apart that each one's muzzle is inside the other, and their water pushes them apart.
     auto& capsule = fighter.AddComponent<engine::CapsuleCollider>();
-    capsule.SetRadius(0.5f);
+    capsule.SetRadius(kFighterRadius);
     capsule.SetHeight(2.0f);
 }
 

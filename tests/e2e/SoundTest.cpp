@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -15,15 +16,29 @@ bool Started(const nlohmann::json& state, const std::string& clip) {
     return std::find(started.begin(), started.end(), clip) != started.end();
 }
 
-// One match, lost: the player drives off the edge.
-const char* const kLostMatch = "load 1\nwait 1\nstate\npress preMatchPlayButton\nwait 0.5\nstate\nwait 3.5\n"
-                               "state\nstick 0.6 0.8\nwait 10\nstate\nquit\n";
+// Whether any state from `first` on started `clip`: the log keeps only the latest few starts, and a busy
+// lobby plays many of them in a second.
+bool StartedFrom(const std::vector<nlohmann::json>& lines, size_t first, const std::string& clip) {
+    return std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(first), lines.end(),
+                       [&](const nlohmann::json& line) { return Started(line, clip); });
+}
+
+// One match, lost: a bot the player hit last falls, then the player drives off the edge. States every
+// quarter second from the stick on.
+std::string LostMatch() {
+    std::string script = "load 1\nwait 1\nstate\npress preMatchPlayButton\nwait 0.5\nstate\nwait 3.5\n"
+                         "state\npref string 0 player\nplace bot:0 0 -3 0\nstick 0.6 0.8\n";
+    for (int i = 0; i < 40; ++i) {
+        script += "wait 0.25\nstate\n";
+    }
+    return script + "quit\n";
+}
 
 TEST(Sound, EachMatchEventPlaysItsSound) {
-    const test::ProgramRun run = test::RunScript(kLostMatch, {"--seed", "3"});
+    const test::ProgramRun run = test::RunScript(LostMatch(), {"--seed", "3"});
     ASSERT_EQ(run.status, 0) << run.err;
     const auto lines = run.Lines();
-    ASSERT_EQ(lines.size(), 4u);
+    ASSERT_EQ(lines.size(), 43u);
     struct Case {
         size_t state;
         const char* clip;
@@ -32,7 +47,8 @@ TEST(Sound, EachMatchEventPlaysItsSound) {
          {Case{1, "click"}, Case{1, "countdownBeep"}, Case{2, "go"}, Case{3, "spray"}, Case{3, "fallWhoosh"},
           Case{3, "playerKnockOut"}, Case{3, "playerFall"}, Case{3, "lose"}}) {
         SCOPED_TRACE(c.clip);
-        EXPECT_TRUE(Started(lines[c.state], c.clip)) << lines[c.state]["audio"].dump();
+        EXPECT_TRUE(c.state < 3 ? Started(lines[c.state], c.clip) : StartedFrom(lines, 3, c.clip))
+            << lines[c.state]["audio"].dump();
     }
     EXPECT_EQ(lines[0]["audio"]["music"], "matchMusic");
     EXPECT_FALSE(Started(lines[0], "lose")) << "nothing before its event";
