@@ -138,7 +138,8 @@ void NamePlate::FitPlate(engine::GameObject& panel, const engine::Transform& fig
 }
 
 void NamePlateStack::Update() {
-    std::vector<NamePlateFit*> plates;
+    std::vector<NamePlateFit*>& plates = mPlates;
+    plates.clear();
     for (int i = 0; i < transform().childCount(); ++i) {
         engine::GameObject& panel = transform().GetChild(i).gameObject();
         if (NamePlateFit* fit = panel.GetComponent<NamePlateFit>()) {

@@ -13,6 +13,8 @@
 
 #include <glm/glm.hpp>
 
+#include <vector>
+
 struct ScreenLabelPlacement {
     engine::Ref<engine::RectTransform> MainCanvas;
     engine::Ref<engine::Camera> UICam;
@@ -70,6 +72,10 @@ public:
 class NamePlateStack final : public engine::Component {
 protected:
     void Update() override;
+
+private:
+    // Reused every frame, so a steady frame allocates nothing here.
+    std::vector<NamePlateFit*> mPlates;
 };
 
 // A fighter's name panel: made from its template inside the "emptyForNames" folder, and kept `height`
