@@ -87,6 +87,12 @@ void KnockOutFeed::Clear() {
 }
 
 void KnockOutFeed::Update() {
+    // The shaken view lives from this frame's late update through its drawing only: everything that runs
+    // between (the match's scans and routines, which read the camera to tell what is on screen) sees the
+    // view at rest.
+    if (mShaken) {
+        mShaken->rect = mRestRect;
+    }
     const float dt = runtime().time.deltaTime();
     if (mFeedLeft > 0.0f) {
         mFeedLeft -= dt;

@@ -3,6 +3,7 @@
 #include "engine/physics.h"
 #include "engine/prefs.h"
 #include "engine/render.h"
+#include "engine/routine.h"
 #include "engine/ui.h"
 
 #include "combat/BulletSpawner.h"
@@ -43,6 +44,30 @@ void DropInSight(MatchFixture& f, int slot) {
     const glm::vec3 player = f.player().transform().position();
     f.bot(slot).transform().SetPosition({player.x, -4.0f, player.z});
 }
+
+// Notes the main camera's viewport each frame from a timed routine, where the match's scans run and ask
+// the camera what is on screen.
+class ViewportWatch final : public engine::Component {
+public:
+    int shakenFrames = 0;
+    int frames = 0;
+
+protected:
+    void Start() override { StartCoroutine(Watch()); }
+
+private:
+    engine::Routine Watch() {
+        while (true) {
+            if (const engine::Camera* camera = engine::Camera::main(scene())) {
+                ++frames;
+                if (camera->rect != glm::vec4(0.0f, 0.0f, 1.0f, 1.0f)) {
+                    ++shakenFrames;
+                }
+            }
+            co_await engine::NextFrame();
+        }
+    }
+};
 
 class Feedback : public ::testing::Test {
 protected:
@@ -104,6 +129,17 @@ TEST_F(Feedback, ThePlayersKnockOutPopsOverTheFallAndShakesTheView) {
     f.Seconds(KnockOutFeed::kPopSeconds);
     EXPECT_FALSE(Shown(f, "KnockOutPop"));
     EXPECT_FALSE(Shown(f, "KnockOutSplash"));
+}
+
+TEST_F(Feedback, TheShakeIsOnlyDrawnAndNeverSeenByTheMatchsScans) {
+    auto& watch = f.player().AddComponent<ViewportWatch>();
+    PlayerPrefs::SetString("1", "player");
+    DropInSight(f, 1);
+    f.Frames(3);
+    ASSERT_NE(engine::Camera::main(f.scene())->rect, glm::vec4(0.0f, 0.0f, 1.0f, 1.0f)) << "drawn shaken";
+    f.Seconds(KnockOutFeed::kShakeSeconds);
+    EXPECT_GT(watch.frames, 10);
+    EXPECT_EQ(watch.shakenFrames, 0);
 }
 
 TEST_F(Feedback, ABotsKnockOutPopsWithoutShakingTheView) {
