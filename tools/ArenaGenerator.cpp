@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace tools {
@@ -97,6 +98,26 @@ constexpr float kFighterHeight = 3.0f; // a fighter of scale 3 stands with its c
 constexpr float kFloorThickness = 2.0f;
 const glm::vec3 kCameraOffset(0.0f, 40.0f, -23.0f); // above and behind, looking down at 60 degrees
 constexpr float kPi = std::numbers::pi_v<float>;
+
+// The opening stream, as every fighter starts: scale 3, facing +z, its gun's muzzle 1.6 x 3 out along
+// forward + 0.4 right, and up to 3 farther for the second nozzle; drops drift about 2 u/s sideways while
+// flying 30 u/s ahead.
+constexpr float kStreamSide = 0.4f * (4.8f + 1.5f);     // the middle of the band the muzzles spray from
+constexpr float kStreamHalfWidth = 0.4f * 1.5f + 0.25f; // half that band, plus a drop
+constexpr float kStreamSpread = 0.1f;                   // sideways per unit ahead, drift with room to spare
+constexpr float kBodyRadius = 2.4f;                     // a fighter's collider at scale 3
+// A fighter's range at the start: base, growth per starting kill, and the size term.
+constexpr float kBaseRange = 24.0f;
+constexpr float kRangePerKill = 2.0f;
+constexpr float kSizeRate = 0.5f;
+constexpr float kStartScale = 3.0f;
+// Room kept clear around a start, and between starts.
+constexpr float kStartRoom = 2.5f;
+constexpr float kTightStartRoom = 1.8f;
+constexpr float kPlayerRoom = 7.5f;
+constexpr float kBotRoom = 5.2f;
+constexpr float kLineStep = 3.7f;   // along each axis, between neighbours on a line of starts
+constexpr float kLineFirst = 1.45f; // steps from the player to its neighbours on the line
 
 float Round2(float value) {
     return std::round(value * 100.0f) / 100.0f + 0.0f;
@@ -271,6 +292,87 @@ struct Starts {
     std::vector<glm::vec2> bots;
 };
 
+// Whether `point` is on the floor (on the part that never falls, with `core`) with room for a fighter around
+// it.
+bool GoodStart(const ArenaData& arena, bool core, const glm::vec2& point, float room) {
+    const auto on = [&](const glm::vec2& p) { return core ? arena.IsOnCore(p) : arena.IsOnFloor(p); };
+    if (!on(point)) {
+        return false;
+    }
+    for (int i = 0; i < 8; ++i) {
+        if (!on(point + Polar(room, 45.0f * static_cast<float>(i)))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Moves the designed starts the least it takes so that nobody starts in another's stream and nobody starts
+// on top of another: the player keeps its place, each bot in slot order takes its designed place if that is
+// clear of everyone placed before, else the nearest clear point of a fine grid.
+// False, with `starts` unchanged, where some bot finds no clear place at all. `designedOnFloor`: the shape's
+// own places are known to be good starts; others are checked like any point.
+bool ClearOpeningStreams(const ArenaData& arena, float r, const std::vector<int>& kills, bool designedOnFloor,
+                         float room, Starts& starts) {
+    std::vector<glm::vec2> moved = starts.bots;
+    // Checked as written to the file, to two decimals.
+    std::vector<glm::vec2> placed{Round2(starts.player)};
+    std::vector<float> ranges{OpeningRange(0)};
+    const auto clear = [&](const glm::vec2& point, float range) {
+        for (size_t i = 0; i < placed.size(); ++i) {
+            const float apart = glm::distance(point, placed[i]);
+            if (apart < (i == 0 ? kPlayerRoom : kBotRoom) || InOpeningStream(placed[i], point, ranges[i]) ||
+                InOpeningStream(point, placed[i], range)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (size_t slot = 0; slot < starts.bots.size(); ++slot) {
+        const glm::vec2 designed = Round2(starts.bots[slot]);
+        const float range = OpeningRange(kills[slot]);
+        glm::vec2 best = designed;
+        // Where the design put a bot on the part that never falls, it stays there if it can; else it takes
+        // the nearest clear place on a tile.
+        const bool good = designedOnFloor || GoodStart(arena, false, designed, room);
+        float bestDistance = good && clear(designed, range) ? 0.0f : std::numeric_limits<float>::max();
+        for (const bool core : {arena.IsOnCore(designed), false}) {
+            for (float x = -r; x <= r && bestDistance > 0.0f; x += 0.5f) {
+                for (float z = -r; z <= r; z += 0.5f) {
+                    const glm::vec2 point(x, z);
+                    const float distance = glm::distance(point, designed);
+                    if (distance < bestDistance && GoodStart(arena, core, point, room) &&
+                        clear(point, range)) {
+                        best = point;
+                        bestDistance = distance;
+                    }
+                }
+            }
+            if (bestDistance < std::numeric_limits<float>::max()) {
+                break;
+            }
+        }
+        if (bestDistance == std::numeric_limits<float>::max()) {
+            return false;
+        }
+        moved[slot] = best;
+        placed.push_back(best);
+        ranges.push_back(range);
+    }
+    starts.bots = std::move(moved);
+    return true;
+}
+
+// Where the shape's own places cannot be cleared: a line falling to the right through the player, bots on
+// alternate sides. Everyone faces +z, and the stream leaves right of the centre, so along this line each
+// fighter's water passes in front of the next one's back.
+void LineStarts(const glm::vec2& along, Starts& starts) {
+    for (size_t slot = 0; slot < starts.bots.size(); ++slot) {
+        const float step = (static_cast<float>(slot / 2) + kLineFirst) * (slot % 2 == 0 ? 1.0f : -1.0f);
+        starts.bots[slot] = starts.player + step * along;
+    }
+}
+
 Starts StartPlaces(ArenaShape shape, float r, int bots) {
     Starts starts;
     const auto circle = [&](float radius, float firstDegrees, float stepDegrees) {
@@ -425,15 +527,34 @@ content::ArenaData GenerateArena(int level) {
     }
     arena.tuning.botWaterForce = BotWaterForceForLevel(level);
 
-    const Starts starts = StartPlaces(arena.shape, r, rules.bots);
+    Starts starts = StartPlaces(arena.shape, r, rules.bots);
+    std::vector<int> kills;
+    for (int i = 0; i < rules.bots; ++i) {
+        // The later slots carry more, so a lobby mixes fresh and seasoned bots.
+        const float share = static_cast<float>(i + 1) / static_cast<float>(rules.bots);
+        kills.push_back(static_cast<int>(std::floor(Strength(level) * share + 0.25f)));
+    }
+    // Steeper or flatter lines where the floor cuts the first short.
+    const glm::vec2 lines[] = {{kLineStep, -kLineStep}, {4.5f, -3.0f}, {3.0f, -4.5f}, {5.2f, -1.5f},
+                               {4.2f, -4.2f},           {5.0f, -2.5f}, {2.6f, -5.0f}, {3.2f, -3.6f}};
+    // Small islands leave room for a fighter only just: the last tries keep less of a margin to the edge.
+    bool cleared = ClearOpeningStreams(arena, r, kills, true, kStartRoom, starts);
+    for (const float room : {kStartRoom, kTightStartRoom}) {
+        for (const glm::vec2& along : lines) {
+            Starts line = starts;
+            LineStarts(along, line);
+            if (!cleared && ClearOpeningStreams(arena, r, kills, false, room, line)) {
+                starts = line;
+                cleared = true;
+            }
+        }
+    }
     arena.playerStart = Round2(glm::vec3(starts.player.x, kFighterHeight, starts.player.y));
     arena.camera = Round2(arena.playerStart + kCameraOffset);
     for (int i = 0; i < rules.bots; ++i) {
         const glm::vec2 place = starts.bots[static_cast<size_t>(i)];
         arena.spawnPoints.push_back(Round2(glm::vec3(place.x, kFighterHeight, place.y)));
-        // The later slots carry more, so a lobby mixes fresh and seasoned bots.
-        const float share = static_cast<float>(i + 1) / static_cast<float>(rules.bots);
-        arena.startingKills.push_back(static_cast<int>(std::floor(Strength(level) * share + 0.25f)));
+        arena.startingKills.push_back(kills[static_cast<size_t>(i)]);
     }
     arena.wanderPoints = WanderPoints(arena, r, starts);
     for (size_t i = 0; i < arena.wanderPoints.size(); ++i) {
@@ -442,6 +563,22 @@ content::ArenaData GenerateArena(int level) {
     const Palette& palette = kPalettes[static_cast<size_t>(level * 5) % kPalettes.size()];
     arena.theme = {palette.floor, palette.rim, palette.sky};
     return arena;
+}
+
+bool InOpeningStream(const glm::vec2& shooter, const glm::vec2& target, float range) {
+    const glm::vec2 offset = target - shooter;
+    // Anything level with the shooter or behind it is safe: the stream starts ahead of the muzzle.
+    if (offset.y <= 0.0f || glm::length(offset) > range + kBodyRadius) {
+        return false;
+    }
+    // The band the drops fly in, widened by the target's body and a drop, and by the drift as it goes.
+    const float half = kStreamHalfWidth + kBodyRadius + kStreamSpread * offset.y;
+    return std::abs(offset.x - kStreamSide) < half;
+}
+
+float OpeningRange(int kills) {
+    const auto k = static_cast<float>(kills);
+    return kBaseRange + kRangePerKill * k + kSizeRate * (kStartScale + kSizeRate * k);
 }
 
 } // namespace tools

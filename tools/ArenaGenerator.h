@@ -13,4 +13,12 @@ namespace tools {
 
 content::ArenaData GenerateArena(int level);
 
+// Whether a fighter at `target` stands in the stream of one at `shooter` as both start: facing +z, the water
+// leaving right of the centre, spreading a few degrees, reaching `range` from the shooter's centre. Body
+// widths included: no part of the target's body meets the stream when this is false.
+bool InOpeningStream(const glm::vec2& shooter, const glm::vec2& target, float range);
+
+// A fighter's range at the start of play with `kills` starting kills, at the start size.
+float OpeningRange(int kills);
+
 } // namespace tools

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -58,6 +60,60 @@ TEST(ArenaGenerator, EveryArenaLoadsAndKeepsItsPromises) {
     }
     EXPECT_EQ(tools::GenerateArena(1).startingKills, (std::vector<int>{0, 0, 0}))
         << "the first level is gentle";
+}
+
+// At "Go!" everyone faces +z with the stick untouched: nobody may stand where another's water goes.
+TEST(ArenaGenerator, NobodyStartsInAnothersStream) {
+    for (int level = 1; level <= kArenaCount; ++level) {
+        SCOPED_TRACE(level);
+        const content::ArenaLoad load = content::LoadArena(kArenaDir, level);
+        ASSERT_TRUE(load.arena);
+        const content::ArenaData& arena = *load.arena;
+        struct Fighter {
+            glm::vec2 at;
+            int kills;
+        };
+        std::vector<Fighter> fighters{{{arena.playerStart.x, arena.playerStart.z}, 0}};
+        for (size_t i = 0; i < arena.spawnPoints.size(); ++i) {
+            fighters.push_back({{arena.spawnPoints[i].x, arena.spawnPoints[i].z}, arena.startingKills[i]});
+        }
+        for (size_t a = 0; a < fighters.size(); ++a) {
+            for (size_t b = 0; b < fighters.size(); ++b) {
+                if (a == b) {
+                    continue;
+                }
+                SCOPED_TRACE(testing::Message() << "fighter " << b << " before fighter " << a);
+                const float range = tools::OpeningRange(fighters[a].kills);
+                EXPECT_FALSE(tools::InOpeningStream(fighters[a].at, fighters[b].at, range));
+                // Plainly: the first nozzle's drops, before any drift, fly a line 1.92 right of the centre
+                // (0.4 x the 4.8 muzzle); the target's body (2.4) must not cross it within the range.
+                const glm::vec2 offset = fighters[b].at - fighters[a].at;
+                const bool ahead = offset.y > 0.0f && std::abs(offset.x - 1.92f) < 2.4f;
+                EXPECT_FALSE(ahead && glm::length(offset) < range);
+            }
+        }
+    }
+}
+
+TEST(ArenaGenerator, TheStreamTestSeesWhatIsInFront) {
+    struct Case {
+        const char* name;
+        glm::vec2 target;
+        bool inStream;
+    };
+    const Case cases[] = {
+        {"straight ahead, close", {0.0f, 6.0f}, true},
+        {"straight ahead, at the range", {0.0f, 25.0f}, true},
+        {"straight ahead, past the range and a body", {0.0f, 28.5f}, false},
+        {"on the muzzle's side", {4.0f, 12.0f}, true},
+        {"far to the side", {12.0f, 10.0f}, false},
+        {"behind", {0.0f, -6.0f}, false},
+        {"level with it", {6.0f, 0.0f}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(tools::InOpeningStream({0.0f, 0.0f}, c.target, tools::OpeningRange(0)), c.inStream);
+    }
 }
 
 TEST(ArenaGenerator, ShrinkingArenasComeEarlyAndOften) {
