@@ -22,6 +22,7 @@
 #include "engine/scene.h"
 
 #include "AllocationCounter.h"
+#include "BenchTempDir.h"
 #include "app/Game.h"
 #include "app/ScenarioDriver.h"
 #include "app/WindowRun.h"
@@ -53,29 +54,6 @@ constexpr int kMeasuredFrames = 600;
 int gLevel = kDefaultLevel;
 WindowSize gWindow{540, 960};
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "spritzel-matchrender-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) {
-            std::fprintf(stderr, "MatchRenderBench: cannot make a temporary directory: %s\n",
-                         std::strerror(errno));
-            std::exit(EXIT_FAILURE);
-        }
-        mPath = pattern;
-    }
-    ~TempDir() {
-        std::error_code error;
-        fs::remove_all(mPath, error);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return mPath; }
-
-private:
-    fs::path mPath;
-};
-
 // The match as a player starts it: the arena, its pre-match panel's Play, the countdown, then steering
 // in an arc so that the player's water sweeps the lobby.
 std::string StartScript(int level) {
@@ -98,7 +76,7 @@ int CountDrops(const engine::Scene& scene) {
 }
 
 void MatchFrames(benchmark::State& state, bool drawn) {
-    const TempDir dir;
+    const bench::TempDir dir("MatchRenderBench");
     CommandLine options;
     options.headless = !drawn;
     options.dataDir = dir.path() / "data";

@@ -24,6 +24,7 @@
 #include "engine/render.h"
 #include "engine/sdl/sdl_window.h"
 
+#include "BenchTempDir.h"
 #include "app/CommandLine.h"
 #include "app/Game.h"
 #include "app/WindowRun.h"
@@ -83,31 +84,6 @@ void PrintRow(const std::string& what, std::vector<double> ms) {
     const double median = n % 2 == 1 ? ms[n / 2] : 0.5 * (ms[n / 2 - 1] + ms[n / 2]);
     std::printf("%-70s %9.1f %9.1f %9.1f %5zu\n", what.c_str(), median, ms.front(), ms.back(), n);
 }
-
-// A directory of its own under the system's temporary directory, removed with all it holds.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "spritzel-startup-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) {
-            std::fprintf(stderr, "StartupBench: cannot make a temporary directory: %s\n",
-                         std::strerror(errno));
-            std::exit(EXIT_FAILURE);
-        }
-        mPath = pattern;
-    }
-    ~TempDir() {
-        std::error_code error;
-        fs::remove_all(mPath, error);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const fs::path& path() const { return mPath; }
-
-private:
-    fs::path mPath;
-};
 
 std::string LastLine(const fs::path& file) {
     std::FILE* in = std::fopen(file.c_str(), "r");
@@ -391,7 +367,7 @@ struct ProgramRun {
 
 // Starts `program` in a directory of its own, with its output in a log there, and times it to its exit.
 ProgramRun RunProgram(const fs::path& program, const ProgramCase& use, const fs::path& warmShaderCache) {
-    TempDir run;
+    bench::TempDir run("StartupBench");
     const fs::path data = run.path() / "data"; // made by the program, as on a first launch
     const fs::path shot = run.path() / "menu.png";
     const fs::path log = run.path() / "output.txt";
@@ -596,7 +572,7 @@ void MeasureColdStarts(bool windows, int runs, const std::vector<int>& levels,
     PrintHeader("cold start in process (a forked copy of the bench per run: no exec or linking), ms");
     for (const ColdMode& mode : modes) {
         const auto once = [&](int level, ColdStart& figures, std::string& error) {
-            TempDir run;
+            bench::TempDir run("StartupBench");
             const fs::path cache =
                 mode.cache == ShaderCache::Fresh ? run.path() / "shader-cache" : warmShaderCache;
             const bool ran = InChild(
@@ -660,7 +636,7 @@ void MeasureColdStarts(bool windows, int runs, const std::vector<int>& levels,
 // Menu, then arena, again and again in one process, as a player goes from match to match: only the arena's
 // load and first frame are timed; the menu frame before it is not.
 void ArenaLoads(benchmark::State& state, int level, bool drawn) {
-    TempDir dir;
+    bench::TempDir dir("StartupBench");
     CommandLine options;
     options.headless = !drawn;
     options.dataDir = dir.path() / "data";
@@ -776,7 +752,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return EXIT_FAILURE;
     }
-    const TempDir shared;
+    const bench::TempDir shared("StartupBench");
     const fs::path warmShaderCache = shared.path() / "shader-cache";
 
     Display display;
