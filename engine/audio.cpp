@@ -147,12 +147,12 @@ const Audio::Voice* Audio::Resolve(VoiceId id) const {
                                                                                                : nullptr;
 }
 
-VoiceId Audio::Play(SoundId sound, const SoundSpec& spec) {
-    if (sound >= mSounds.size() || spec.bus == AudioBus::Music) {
+VoiceId Audio::Play(SoundId sound, const PlaySettings& play) {
+    if (sound >= mSounds.size() || play.bus == AudioBus::Music) {
         return {};
     }
     Sound& entry = mSounds[sound];
-    if (spec.retriggerSeconds > 0.0f && mClock - entry.lastStart < spec.retriggerSeconds) {
+    if (play.retriggerSeconds > 0.0f && mClock - entry.lastStart < play.retriggerSeconds) {
         return {};
     }
     // A free slot, else the least important one-shot, if it matters less than this one.
@@ -165,8 +165,8 @@ VoiceId Audio::Play(SoundId sound, const SoundSpec& spec) {
     if (slot < 0) {
         for (int i = 0; i < kMaxVoices; ++i) {
             const Voice& v = mVoices[static_cast<size_t>(i)];
-            if (!v.spec.loop && v.spec.priority <= spec.priority &&
-                (slot < 0 || v.spec.priority < mVoices[static_cast<size_t>(slot)].spec.priority)) {
+            if (!v.play.loop && v.play.priority <= play.priority &&
+                (slot < 0 || v.play.priority < mVoices[static_cast<size_t>(slot)].play.priority)) {
                 slot = i;
             }
         }
@@ -181,9 +181,9 @@ VoiceId Audio::Play(SoundId sound, const SoundSpec& spec) {
     voice.generation = generation == 0 ? 1 : generation;
     voice.alive = true;
     voice.sound = sound;
-    voice.spec = spec;
-    voice.spec.volume = std::max(0.0f, Finite(spec.volume, 0.0f));
-    voice.spec.pitch = std::clamp(Finite(spec.pitch, 1.0f), kMinPitch, kMaxPitch);
+    voice.play = play;
+    voice.play.volume = std::max(0.0f, Finite(play.volume, 0.0f));
+    voice.play.pitch = std::clamp(Finite(play.pitch, 1.0f), kMinPitch, kMaxPitch);
     entry.lastStart = mClock;
     mStartLog[mStarts % kStartLogSize] = sound;
     ++mStarts;
@@ -211,19 +211,19 @@ bool Audio::Playing(VoiceId id) const {
 
 void Audio::SetVolume(VoiceId id, float volume) {
     if (Voice* voice = Resolve(id)) {
-        voice->spec.volume = std::max(0.0f, Finite(volume, 0.0f));
+        voice->play.volume = std::max(0.0f, Finite(volume, 0.0f));
     }
 }
 
 void Audio::SetPitch(VoiceId id, float pitch) {
     if (Voice* voice = Resolve(id)) {
-        voice->spec.pitch = std::clamp(Finite(pitch, 1.0f), kMinPitch, kMaxPitch);
+        voice->play.pitch = std::clamp(Finite(pitch, 1.0f), kMinPitch, kMaxPitch);
     }
 }
 
 void Audio::SetPosition(VoiceId id, const glm::vec3& position) {
     if (Voice* voice = Resolve(id)) {
-        voice->spec.position = position;
+        voice->play.position = position;
     }
 }
 
@@ -283,17 +283,17 @@ void Audio::Advance(float seconds, bool worldPaused, bool uiPaused) {
         if (!voice.alive) {
             continue;
         }
-        const bool paused = voice.spec.bus == AudioBus::Ui ? uiPaused : worldPaused;
+        const bool paused = voice.play.bus == AudioBus::Ui ? uiPaused : worldPaused;
         if (paused || std::exchange(voice.fresh, false)) {
             continue;
         }
         const AudioClip& clip = *mSounds[voice.sound].clip;
-        voice.frame += static_cast<double>(seconds) * clip.sampleRate() * voice.spec.pitch;
+        voice.frame += static_cast<double>(seconds) * clip.sampleRate() * voice.play.pitch;
         const auto frames = static_cast<double>(clip.frames());
         if (voice.frame < frames) {
             continue;
         }
-        if (voice.spec.loop && frames > 0.0) {
+        if (voice.play.loop && frames > 0.0) {
             voice.frame = std::fmod(voice.frame, frames);
         } else {
             End(voice);
@@ -302,10 +302,10 @@ void Audio::Advance(float seconds, bool worldPaused, bool uiPaused) {
 }
 
 void Audio::Weigh(Voice& voice) const {
-    float gain = voice.spec.volume * mBusGain[static_cast<size_t>(voice.spec.bus)];
+    float gain = voice.play.volume * mBusGain[static_cast<size_t>(voice.play.bus)];
     float pan = 0.0f;
-    if (voice.spec.position) {
-        const glm::vec3 offset = *voice.spec.position - mListener;
+    if (voice.play.position) {
+        const glm::vec3 offset = *voice.play.position - mListener;
         const float distance = glm::length(offset);
         if (distance > mDistance.maxDistance) {
             gain = 0.0f;
@@ -344,8 +344,8 @@ void Audio::AssignChannels(bool worldPaused, bool uiPaused) {
     std::sort(first, last, [this](int a, int b) {
         const Voice& x = mVoices[static_cast<size_t>(a)];
         const Voice& y = mVoices[static_cast<size_t>(b)];
-        if (x.spec.priority != y.spec.priority) {
-            return x.spec.priority > y.spec.priority;
+        if (x.play.priority != y.play.priority) {
+            return x.play.priority > y.play.priority;
         }
         if (std::abs(x.gain - y.gain) > kGainEpsilon) {
             return x.gain > y.gain;
@@ -362,13 +362,13 @@ void Audio::AssignChannels(bool worldPaused, bool uiPaused) {
     int granted = 0;
     for (auto it = first; it != last && granted < channels; ++it) {
         const Voice& voice = mVoices[static_cast<size_t>(*it)];
-        if (voice.spec.maxAudible > 0) {
+        if (voice.play.maxAudible > 0) {
             int same = 0;
             for (auto before = first; before != it; ++before) {
                 same += heard[static_cast<size_t>(*before)] &&
                         mVoices[static_cast<size_t>(*before)].sound == voice.sound;
             }
-            if (same >= voice.spec.maxAudible) {
+            if (same >= voice.play.maxAudible) {
                 continue;
             }
         }
@@ -393,14 +393,14 @@ void Audio::AssignChannels(bool worldPaused, bool uiPaused) {
         ChannelMix mix;
         mix.gain = voice.gain;
         mix.pan = voice.pan;
-        mix.pitch = voice.spec.pitch;
-        mix.paused = voice.spec.bus == AudioBus::Ui ? uiPaused : worldPaused;
+        mix.pitch = voice.play.pitch;
+        mix.paused = voice.play.bus == AudioBus::Ui ? uiPaused : worldPaused;
         if (voice.channel < 0) {
             const auto free = std::find(mChannelOwner.begin(), mChannelOwner.end(), -1);
             ENGINE_ASSERT(free != mChannelOwner.end(), "a heard voice finds a free channel");
             voice.channel = static_cast<int>(free - mChannelOwner.begin());
             *free = i;
-            mDevice->Start(voice.channel, *mSounds[voice.sound].clip, mix, voice.spec.loop, voice.frame,
+            mDevice->Start(voice.channel, *mSounds[voice.sound].clip, mix, voice.play.loop, voice.frame,
                            0.0f);
             voice.sent = mix;
             continue;

@@ -12,7 +12,7 @@
 // Voices and channels. Play makes a voice; once per frame (the AfterUpdate hook) the facility gives the
 // device's channels to the voices that matter most: higher priority first, then the louder (after
 // distance). A voice without a channel stays virtual: it keeps its place in time and can win a channel
-// back. SoundSpec::maxAudible caps how many voices of one clip are heard at once (a lobby of guns), and a
+// back. PlaySettings::maxAudible caps how many voices of one clip are heard at once (a lobby of guns), and a
 // clip started again within retriggerSeconds of its last start is dropped.
 //
 // Listener. Each frame the listener follows the main camera (Camera::main) when there is one; SetListener
@@ -70,7 +70,7 @@ private:
 enum class AudioBus : uint8_t { World, Ui, Music };
 inline constexpr size_t kAudioBusCount = 3;
 
-struct SoundSpec {
+struct PlaySettings {
     float volume = 1.0f;
     float pitch = 1.0f;
     int priority = 0; // higher keeps its channel when there are too few
@@ -178,10 +178,10 @@ public:
     const AudioClip* Clip(SoundId id) const;
 
     // An invalid id or a dropped retrigger returns no voice.
-    VoiceId Play(SoundId sound, const SoundSpec& spec);
+    VoiceId Play(SoundId sound, const PlaySettings& play);
     void Stop(VoiceId voice);
     bool Playing(VoiceId voice) const;
-    // For loops that follow their source: volume and pitch replace the spec's; position moves it.
+    // For loops that follow their source: volume and pitch replace those it was started with; position moves it.
     void SetVolume(VoiceId voice, float volume);
     void SetPitch(VoiceId voice, float pitch);
     void SetPosition(VoiceId voice, const glm::vec3& position);
@@ -224,7 +224,7 @@ private:
         uint32_t generation = 0;
         bool alive = false;
         SoundId sound = kNoSound;
-        SoundSpec spec;
+        PlaySettings play;
         double frame = 0.0; // play position, in the clip's frames
         float gain = 0.0f;  // after bus and distance, this frame
         float pan = 0.0f;

@@ -68,14 +68,14 @@ void GameSounds::ApplySettings() {
 
 void GameSounds::Play(Cue cue, std::optional<glm::vec3> at) {
     const CueSound& row = sound_bank::For(cue);
-    engine::SoundSpec spec;
-    spec.volume = row.volume;
-    spec.priority = row.priority;
-    spec.bus = row.bus;
-    spec.retriggerSeconds = row.retriggerSeconds;
-    spec.maxAudible = row.maxAudible;
-    spec.position = at;
-    mAudio.Play(mCueSounds[static_cast<size_t>(cue)], spec);
+    engine::PlaySettings play;
+    play.volume = row.volume;
+    play.priority = row.priority;
+    play.bus = row.bus;
+    play.retriggerSeconds = row.retriggerSeconds;
+    play.maxAudible = row.maxAudible;
+    play.position = at;
+    mAudio.Play(mCueSounds[static_cast<size_t>(cue)], play);
 }
 
 void GameSounds::PlayMusic(Track track) {
@@ -96,14 +96,14 @@ void SprayLoop::Follow(engine::SceneRuntime& runtime, bool spraying, const glm::
     const float level =
         (player ? kPlayerSprayVolume : kBotSprayVolume) * std::min(1.6f, 1.0f + 0.2f * std::log2(grown));
     if (!audio.Playing(mVoice)) {
-        engine::SoundSpec spec;
-        spec.loop = true;
-        spec.volume = level;
-        spec.pitch = pitch;
-        spec.position = at;
-        spec.priority = player ? kPlayerSprayPriority : kBotSprayPriority;
-        spec.maxAudible = kSpraysHeard;
-        mVoice = audio.Play(sounds.spray(), spec);
+        engine::PlaySettings play;
+        play.loop = true;
+        play.volume = level;
+        play.pitch = pitch;
+        play.position = at;
+        play.priority = player ? kPlayerSprayPriority : kBotSprayPriority;
+        play.maxAudible = kSpraysHeard;
+        mVoice = audio.Play(sounds.spray(), play);
         return;
     }
     audio.SetVolume(mVoice, level);

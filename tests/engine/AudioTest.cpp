@@ -43,7 +43,7 @@ struct AudioFixture : ::testing::Test {
 TEST_F(AudioFixture, ChannelsGoToPriorityThenLoudnessAndACapLimitsOneClip) {
     const engine::SoundId gun = audio.Register(Tone("gun", 1.0f));
     const engine::SoundId beep = audio.Register(Tone("beep", 1.0f));
-    engine::SoundSpec loop;
+    engine::PlaySettings loop;
     loop.loop = true;
     loop.maxAudible = 2;
     for (int i = 0; i < 10; ++i) {
@@ -53,7 +53,7 @@ TEST_F(AudioFixture, ChannelsGoToPriorityThenLoudnessAndACapLimitsOneClip) {
     Frames(1);
     EXPECT_EQ(audio.voiceCount(), 10);
     EXPECT_EQ(device->channelsPlaying("gun"), 2) << "ten guns, two heard";
-    engine::SoundSpec important;
+    engine::PlaySettings important;
     important.priority = 5;
     important.volume = 0.05f;
     for (int i = 0; i < 4; ++i) {
@@ -73,8 +73,8 @@ TEST_F(AudioFixture, ChannelsGoToPriorityThenLoudnessAndACapLimitsOneClip) {
 
 TEST_F(AudioFixture, TimeScaleZeroPausesTheWorldButNotTheInterfaceAndFocusLossPausesAll) {
     const engine::SoundId clip = audio.Register(Tone("clip", 5.0f));
-    engine::SoundSpec world;
-    engine::SoundSpec ui;
+    engine::PlaySettings world;
+    engine::PlaySettings ui;
     ui.bus = engine::AudioBus::Ui;
     audio.Play(clip, world);
     audio.Play(clip, ui);
@@ -107,9 +107,9 @@ TEST_F(AudioFixture, DistanceLowersAndTheSideSetsThePan) {
     for (const Case c : {Case{{0.0f, 0.0f, 5.0f}, 1.0f, 0.0f}, Case{{30.0f, 0.0f, 0.0f}, 1.0f / 3.0f, 0.8f},
                          Case{{-20.0f, 0.0f, 0.0f}, 0.5f, -0.8f}, Case{{200.0f, 0.0f, 0.0f}, 0.0f, 0.0f}}) {
         SCOPED_TRACE(c.at.x);
-        engine::SoundSpec spec;
-        spec.position = c.at;
-        const engine::VoiceId voice = audio.Play(clip, spec);
+        engine::PlaySettings play;
+        play.position = c.at;
+        const engine::VoiceId voice = audio.Play(clip, play);
         Frames(1);
         if (c.gain == 0.0f) {
             EXPECT_EQ(device->busyChannels(), 0) << "out of reach takes no channel";
