@@ -181,7 +181,8 @@ public:
     VoiceId Play(SoundId sound, const PlaySettings& play);
     void Stop(VoiceId voice);
     bool Playing(VoiceId voice) const;
-    // For loops that follow their source: volume and pitch replace those it was started with; position moves it.
+    // For loops that follow their source: volume and pitch replace those it was started with; position moves
+    // it.
     void SetVolume(VoiceId voice, float volume);
     void SetPitch(VoiceId voice, float pitch);
     void SetPosition(VoiceId voice, const glm::vec3& position);
