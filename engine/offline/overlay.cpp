@@ -8,7 +8,10 @@ namespace engine::offline {
 GameObject& MakeOverlayCanvas(Scene& scene, std::string name, int sortingOrder) {
     GameObject& canvas = scene.CreateObject(std::move(name));
     canvas.AddComponent<RectTransform>();
-    canvas.AddComponent<Canvas>().sortingOrder = sortingOrder;
+    auto& surface = canvas.AddComponent<Canvas>();
+    surface.sortingOrder = sortingOrder;
+    // Like the game's own screens: the whole card fits whatever the window's shape.
+    surface.screenMatchMode = ScreenMatchMode::Expand;
     scene.DontDestroyOnLoad(canvas);
     GameObject& blocker = CreateUiObject(canvas, "Blocker");
     blocker.GetComponent<RectTransform>()->Stretch();
