@@ -55,4 +55,5 @@ void BotFieldOfViewT<Family>::Fields(engine::FieldWriter& out) const {
 }
 
 template class BotFieldOfViewT<Family0>;
+template class BotFieldOfViewT<Family1>;
 template class BotFieldOfViewT<Family2>;

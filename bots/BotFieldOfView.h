@@ -53,4 +53,5 @@ private:
 };
 
 class BotFieldOfView final : public BotFieldOfViewT<Family0> {};
+class BotFieldOfView1 final : public BotFieldOfViewT<Family1> {};
 class BotFieldOfView2 final : public BotFieldOfViewT<Family2> {};

@@ -84,4 +84,5 @@ void FieldOfViewT<Family>::Fields(engine::FieldWriter& out) const {
 }
 
 template class FieldOfViewT<Family0>;
+template class FieldOfViewT<Family1>;
 template class FieldOfViewT<Family2>;

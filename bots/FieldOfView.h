@@ -81,4 +81,5 @@ private:
 };
 
 class FieldOfView final : public FieldOfViewT<Family0> {};
+class FieldOfView1 final : public FieldOfViewT<Family1> {};
 class FieldOfView2 final : public FieldOfViewT<Family2> {};

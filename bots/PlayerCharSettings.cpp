@@ -58,4 +58,5 @@ void PlayerCharSettingsT<Family>::PutOnModel() {
 }
 
 template class PlayerCharSettingsT<Family0>;
+template class PlayerCharSettingsT<Family1>;
 template class PlayerCharSettingsT<Family2>;

@@ -27,4 +27,5 @@ private:
 };
 
 class PlayerCharSettings final : public PlayerCharSettingsT<Family0> {};
+class PlayerCharSettings1 final : public PlayerCharSettingsT<Family1> {};
 class PlayerCharSettings2 final : public PlayerCharSettingsT<Family2> {};

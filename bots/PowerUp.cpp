@@ -132,4 +132,5 @@ void PowerUpT<Family>::Fields(engine::FieldWriter& out) const {
 }
 
 template class PowerUpT<Family0>;
+template class PowerUpT<Family1>;
 template class PowerUpT<Family2>;

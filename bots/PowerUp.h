@@ -49,4 +49,5 @@ private:
 };
 
 class PowerUp final : public PowerUpT<Family0> {};
+class PowerUp1 final : public PowerUpT<Family1> {};
 class PowerUp2 final : public PowerUpT<Family2> {};

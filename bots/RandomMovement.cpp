@@ -1,7 +1,8 @@
-// bots/RandomMovement.cpp: a bot's steering, edge probes, contacts and speed pickups, and the wander
-// points' ChangeTarget volumes.
+// bots/RandomMovement.cpp: a bot's steering, edge probes, contacts and speed pickups, its region rules in
+// the arenas of regions, and the wander points' ChangeTarget and ChangeRegion volumes.
 #include "bots/RandomMovement.h"
 
+#include "engine/log.h"
 #include "engine/math.h"
 #include "engine/prefs.h"
 #include "engine/render.h"
@@ -9,7 +10,9 @@
 #include "bots/BotFieldOfView.h"
 #include "bots/WanderingDestinationSetter.h"
 #include "combat/BulletSpawner.h"
+#include "combat/MoveSpinner.h"
 #include "combat/Pickups.h"
+#include "game/ChangePlayerRegion.h"
 #include "game/SavedProgress.h"
 
 #include <algorithm>
@@ -27,6 +30,9 @@ constexpr float kBoostSeconds = 7.0f;
 // The weighted pick draws 0..10; 0..4 (5 chances in 11) choose the player.
 constexpr int kLuckDraws = 11;
 constexpr int kPlayerLuck = 5;
+// The last bot's transport: how long it stands frozen, and how fast its model grows back, per step.
+constexpr float kTransportSeconds = 2.0f;
+constexpr float kRegrowthPerStep = 0.05f;
 
 glm::vec3 Flat(glm::vec3 v) {
     v.y = 0.0f;
@@ -64,18 +70,47 @@ void ChangeTarget::OnTriggerExit(engine::Collider& other) {
     }
 }
 
+// -------------------------------------------------------------------------------------------- ChangeRegion
+
+void ChangeRegion::OnTriggerEnter(engine::Collider& other) {
+    if (other.gameObject().CompareTag("bot0")) {
+        changeRegionBool = true;
+    }
+}
+
+void ChangeRegion::OnTriggerExit(engine::Collider& other) {
+    if (other.gameObject().CompareTag("bot0")) {
+        changeRegionBool = false;
+    }
+}
+
 // ------------------------------------------------------------------------------------------ RandomMovement
+
+namespace {
+// Classic unless survive alone is chosen, so a store with neither plays classic.
+int ModeFromStore() {
+    const bool survive = engine::PlayerPrefs::GetInt(keys::kMode1Selected) != 1 &&
+                         engine::PlayerPrefs::GetInt(keys::kMode2Selected) == 1;
+    return survive ? 2 : 1;
+}
+} // namespace
 
 template <class Family>
 void RandomMovementT<Family>::Awake() {
-    // Classic unless survive alone is chosen, so a store with neither plays classic.
-    const bool survive = engine::PlayerPrefs::GetInt(keys::kMode1Selected) != 1 &&
-                         engine::PlayerPrefs::GetInt(keys::kMode2Selected) == 1;
-    classicOrSurvive = survive ? 2 : 1;
+    // The bots of the arenas of regions read the mode at start instead.
+    if constexpr (!kHasRegions<Family>) {
+        classicOrSurvive = ModeFromStore();
+    }
 }
 
 template <class Family>
 void RandomMovementT<Family>::Start() {
+    if constexpr (kHasRegions<Family>) {
+        classicOrSurvive = ModeFromStore();
+        this->StartTimerForTransportationBool = false;
+        this->timerForTransportation = kTransportSeconds;
+        this->speedMultiplierBeforeTransportation = 1.0f;
+    }
     LastBotTargetPlayer = false;
     timerForLooking = 0.0f;
     boosterMultiplier = 1.0f;
@@ -84,6 +119,9 @@ void RandomMovementT<Family>::Start() {
     }
     firstSpeed = speed;
     player = scene().FindWithTag("player");
+    if constexpr (kHasRegions<Family>) {
+        mPlayerMovement = player ? player->template GetComponent<MoveSpinnerT<Family>>() : nullptr;
+    }
     manager = MatchStateT<Family>::FindByTag(scene());
     RBody = GetComponent<engine::Rigidbody>();
     mSight = GetComponent<BotFieldOfViewT<Family>>();
@@ -110,21 +148,30 @@ engine::Routine RandomMovementT<Family>::getBotsAndPlayer() {
             const auto* gun = bot ? bot->GetComponent<BulletSpawnerT<Family>>() : nullptr;
             if (gun && gun->BotID != botID) {
                 alivePlayers.push_back(bot);
+                if constexpr (kHasRegions<Family>) {
+                    if (RegionOf(*bot) == this->regionID) {
+                        this->alivePlayersWithSameID.push_back(bot);
+                    }
+                }
             }
         }
     }
-    targetToTrack = WeightedPick();
-    if (mSetter) {
-        mSetter->ChangeTarget(targetToTrack.Get());
+    if constexpr (kHasRegions<Family>) {
+        ChooseInRegion();
+    } else {
+        targetToTrack = WeightedPick();
+        if (mSetter) {
+            mSetter->ChangeTarget(targetToTrack.Get());
+        }
+        if (manager) {
+            points = manager->enemyPoints;
+        }
+        if (mPatrol) {
+            mPatrol->targets = points;
+        }
+        target = DrawWanderPoint();
+        AiOptions = classicOrSurvive == 2 ? 2 : runtime().random.Range(0, 2);
     }
-    if (manager) {
-        points = manager->enemyPoints;
-    }
-    if (mPatrol) {
-        mPatrol->targets = points;
-    }
-    target = DrawWanderPoint();
-    AiOptions = classicOrSurvive == 2 ? 2 : runtime().random.Range(0, 2);
 }
 
 template <class Family>
@@ -138,10 +185,27 @@ void RandomMovementT<Family>::FixedUpdate() {
     }
     if (manager) {
         SweepKnockedOut();
+        if constexpr (kHasRegions<Family>) {
+            if (classicOrSurvive == 2) {
+                RestoreSurviveChoice();
+            }
+            if (!targetToTrack) {
+                targetToTrack = player;
+            }
+        }
         remainingBotCount = manager->remainingBot;
         if (manager->playing) {
-            KeepTargets();
-            ApplyLastBotRule();
+            if constexpr (kHasRegions<Family>) {
+                if (remainingBotCount == 1) {
+                    ApplyLastBotRule();
+                    RunTransportFreeze(step);
+                }
+                KeepTargets();
+                FollowChangeRegion();
+            } else {
+                KeepTargets();
+                ApplyLastBotRule();
+            }
             Steer(step);
         }
     }
@@ -153,14 +217,209 @@ void RandomMovementT<Family>::FixedUpdate() {
 
 template <class Family>
 void RandomMovementT<Family>::SweepKnockedOut() {
+    bool anyOut = false;
     for (const engine::Ref<engine::GameObject>& bot : manager->bots) {
         const auto* gun = bot ? bot->GetComponent<BulletSpawnerT<Family>>() : nullptr;
         if (gun && gun->dead) {
+            anyOut = true;
             std::erase(alivePlayers, bot);
+            if constexpr (kHasRegions<Family>) {
+                std::erase(this->alivePlayersWithSameID, bot);
+            }
         }
     }
     // A bot destroyed outright is as gone as a knocked-out one; the draws must never land on it.
-    std::erase_if(alivePlayers, [](const engine::Ref<engine::GameObject>& fighter) { return !fighter; });
+    const auto gone = [](const engine::Ref<engine::GameObject>& fighter) { return !fighter; };
+    std::erase_if(alivePlayers, gone);
+    if constexpr (kHasRegions<Family>) {
+        std::erase_if(this->alivePlayersWithSameID, gone);
+        // Alone in its region, the bot roams while it knows two fighters or more and hunts the last one.
+        if (anyOut && this->alivePlayersWithSameID.empty()) {
+            if (alivePlayers.size() >= 2) {
+                AiOptions = 0;
+            } else if (alivePlayers.size() == 1) {
+                AiOptions = 2;
+            }
+        }
+    } else {
+        (void)anyOut;
+    }
+}
+
+// ----------------------------------------------------------------------------- the arenas of regions
+
+template <class Family>
+int RandomMovementT<Family>::PlayerRegion() const {
+    if constexpr (kHasRegions<Family>) {
+        return mPlayerMovement ? mPlayerMovement->regionID : 0;
+    }
+    return 0;
+}
+
+template <class Family>
+int RandomMovementT<Family>::RegionOf(const engine::GameObject& bot) const {
+    if constexpr (kHasRegions<Family>) {
+        const auto* movement = bot.GetComponent<RandomMovementT<Family>>();
+        return movement ? movement->regionID : -1;
+    }
+    return 0;
+}
+
+template <class Family>
+engine::GameObject* RandomMovementT<Family>::DrawFromRegion() const {
+    if constexpr (kHasRegions<Family>) {
+        const auto& same = this->alivePlayersWithSameID;
+        if (!same.empty()) {
+            return same[static_cast<size_t>(runtime().random.Range(0, static_cast<int>(same.size())))].Get();
+        }
+    }
+    return targetToTrack.Get();
+}
+
+template <class Family>
+void RandomMovementT<Family>::ChooseInRegion() {
+    if constexpr (kHasRegions<Family>) {
+        const bool company = !this->alivePlayersWithSameID.empty();
+        engine::Random& random = runtime().random;
+        if (classicOrSurvive == 2) {
+            // Survive: the player first when it shares the region, else the region's bots, else roam.
+            if (PlayerRegion() == this->regionID) {
+                targetToTrack = player;
+                AiOptions = random.Range(0, 2);
+            } else if (company) {
+                targetToTrack = DrawFromRegion();
+                AiOptions = random.Range(0, 2);
+            } else {
+                AiOptions = 0;
+            }
+            this->FirstAiOptionRemember = AiOptions;
+        } else if (company) {
+            targetToTrack = DrawFromRegion();
+            AiOptions = random.Range(0, 2);
+        } else if (alivePlayers.size() >= 2) {
+            AiOptions = 0;
+        } else {
+            targetToTrack = player;
+            AiOptions = 2;
+        }
+        if (manager) {
+            points = manager->RegionPoints(this->regionID);
+        }
+        target = DrawWanderPoint();
+    }
+}
+
+template <class Family>
+void RandomMovementT<Family>::RestoreSurviveChoice() {
+    if constexpr (kHasRegions<Family>) {
+        if (PlayerRegion() == this->regionID) {
+            AiOptions = this->FirstAiOptionRemember;
+            targetToTrack = player;
+        } else {
+            AiOptions = this->alivePlayersWithSameID.empty() ? 0 : this->FirstAiOptionRemember;
+        }
+    }
+}
+
+template <class Family>
+void RandomMovementT<Family>::Transport() {
+    if constexpr (kHasRegions<Family>) {
+        engine::Log::Line("Last Mohican!! Go get him!");
+        this->regionID = PlayerRegion();
+        if (manager) {
+            points = manager->RegionPoints(this->regionID);
+        }
+        // Two independent draws, one for each axis; the arena's regions are laid out so that every such
+        // pair lies on the region's floor.
+        engine::Random& random = runtime().random;
+        const auto draw = [&]() -> const engine::GameObject* {
+            return points.empty()
+                       ? nullptr
+                       : points[static_cast<size_t>(random.Range(0, static_cast<int>(points.size())))].Get();
+        };
+        const engine::GameObject* alongX = draw();
+        const engine::GameObject* alongZ = draw();
+        if (alongX && alongZ) {
+            transform().SetPosition(glm::vec3(alongX->transform().position().x, transform().position().y,
+                                              alongZ->transform().position().z));
+        }
+        targetToTrack = player;
+        AiOptions = 2;
+        if (this->transportationSystem) {
+            this->transportationSystem->Play();
+        }
+        this->speedMultiplierBeforeTransportation = 0.0f;
+        if (RBody) {
+            RBody->SetIsKinematic(true);
+        }
+        this->StartTimerForTransportationBool = true;
+        engine::Transform& body = transform();
+        if (body.childCount() > 0) {
+            body.GetChild(body.childCount() - 1).SetLocalScale(glm::vec3(0.0f));
+        }
+    }
+}
+
+template <class Family>
+void RandomMovementT<Family>::RunTransportFreeze(float step) {
+    if constexpr (kHasRegions<Family>) {
+        if (this->StartTimerForTransportationBool) {
+            if (this->timerForTransportation > 0.0f) {
+                this->timerForTransportation -= step;
+            } else {
+                if (RBody) {
+                    RBody->SetIsKinematic(false);
+                }
+                this->speedMultiplierBeforeTransportation = 1.0f;
+                this->StartTimerForTransportationBool = false;
+            }
+        }
+        engine::Transform& body = transform();
+        if (body.childCount() > 0) {
+            engine::Transform& model = body.GetChild(body.childCount() - 1);
+            if (model.localScale().x < 1.0f) {
+                model.SetLocalScale(model.localScale() + glm::vec3(kRegrowthPerStep));
+            }
+        }
+    }
+}
+
+template <class Family>
+void RandomMovementT<Family>::FollowChangeRegion() {
+    if constexpr (kHasRegions<Family>) {
+        const auto* gate = target ? target->GetComponent<ChangeRegion>() : nullptr;
+        if (gate && gate->changeRegionBool) {
+            this->regionID = gate->nextRegionID;
+            if (manager) {
+                points = manager->RegionPoints(this->regionID);
+            }
+            target = DrawWanderPoint();
+            // Knocked-out bots count here too: the list is only swept of them in the next step.
+            auto& same = this->alivePlayersWithSameID;
+            same.clear();
+            if (manager) {
+                for (const engine::Ref<engine::GameObject>& bot : manager->bots) {
+                    if (bot && bot.Get() != &gameObject() && RegionOf(*bot) == this->regionID) {
+                        same.push_back(bot);
+                    }
+                }
+            }
+            if (same.empty()) {
+                AiOptions = 0;
+            }
+        }
+        if (!target) {
+            target = DrawWanderPoint();
+        }
+    }
+}
+
+template <class Family>
+float RandomMovementT<Family>::HuntHold() const {
+    if constexpr (kHasRegions<Family>) {
+        return this->speedMultiplierBeforeTransportation;
+    }
+    return 1.0f;
 }
 
 template <class Family>
@@ -267,8 +526,19 @@ void RandomMovementT<Family>::ApplyLastBotRule() {
     // Once per component lifetime: a bot that was the last one before a replay is not switched again.
     if (remainingBotCount == 1 && !LastBotTargetPlayer) {
         LastBotTargetPlayer = true;
-        AiOptions = 2;
-        targetToTrack = player;
+        if constexpr (kHasRegions<Family>) {
+            // Elsewhere than the player, a bot still in the match is carried to the player's region.
+            const auto* gun = GetComponent<BulletSpawnerT<Family>>();
+            if (PlayerRegion() == this->regionID) {
+                targetToTrack = player;
+                AiOptions = 2;
+            } else if (gun && !gun->dead) {
+                Transport();
+            }
+        } else {
+            AiOptions = 2;
+            targetToTrack = player;
+        }
     }
 }
 
@@ -277,16 +547,18 @@ void RandomMovementT<Family>::Steer(float step) {
     if (AiOptions < 0 || AiOptions > 2) {
         return;
     }
+    // A hunting bot held by the transport freeze does not move, whatever it does.
+    const float hold = AiOptions == 2 ? HuntHold() : 1.0f;
     if (collisionWithPlayer) {
         LookForward();
         // With a fighter in sight the bot gets away at its start speed instead of crawling.
         const bool sawFighters = mSight && mSight->dontMoveToThatDirectionBool;
-        AdvanceToward(target, (sawFighters ? firstSpeed : speed) * boosterMultiplier, step);
+        AdvanceToward(target, hold * (sawFighters ? firstSpeed : speed) * boosterMultiplier, step);
         return;
     }
     if (emptySpaceDetected1 || emptySpaceDetected2) {
         LookForward();
-        AdvanceToward(target, speed * boosterMultiplier, step);
+        AdvanceToward(target, hold * speed * boosterMultiplier, step);
         // Shared with the stalk count on purpose: time spent falling back counts toward its 7 seconds.
         timerForLooking += step;
         if (timerForLooking >= kWanderChangeSeconds) {
@@ -312,6 +584,12 @@ template <class Family>
 void RandomMovementT<Family>::Roam(float step) {
     const engine::GameObject* seen =
         mSight && !mSight->visibleTargets.empty() ? mSight->visibleTargets.front().Get() : nullptr;
+    if constexpr (kHasRegions<Family>) {
+        // Only the player and the bots of the bot's own region draw it off its round.
+        if (seen && seen != player.Get() && RegionOf(*seen) != this->regionID) {
+            seen = nullptr;
+        }
+    }
     if (seen) {
         LookAtTargetInFieldOfView(*seen);
         AdvanceToward(seen, speed * boosterMultiplier, step);
@@ -325,7 +603,17 @@ template <class Family>
 void RandomMovementT<Family>::Stalk(float step) {
     timerForLooking += step;
     if (!IsActive(targetToTrack) || timerForLooking >= kStalkChangeSeconds) {
-        targetToTrack = DrawKnownFighter();
+        if constexpr (kHasRegions<Family>) {
+            // A bot stalks within its region; with nobody left there it goes back to roaming, after this
+            // step's advance.
+            if (!this->alivePlayersWithSameID.empty()) {
+                targetToTrack = DrawFromRegion();
+            } else {
+                AiOptions = 0;
+            }
+        } else {
+            targetToTrack = DrawKnownFighter();
+        }
         timerForLooking = 0.0f;
     }
     if (targetToTrack) {
@@ -342,7 +630,7 @@ void RandomMovementT<Family>::Hunt(float step) {
     if (targetToTrack) {
         LookAtTargetInFieldOfView(*targetToTrack);
     }
-    AdvanceToward(targetToTrack, speed * boosterMultiplier, step);
+    AdvanceToward(targetToTrack, HuntHold() * speed * boosterMultiplier, step);
 }
 
 template <class Family>
@@ -367,6 +655,11 @@ void RandomMovementT<Family>::LookForward() {
 
 template <class Family>
 void RandomMovementT<Family>::LookAtTargetInFieldOfView(const engine::GameObject& fighter) {
+    if constexpr (kHasRegions<Family>) {
+        if (this->StartTimerForTransportationBool) {
+            return;
+        }
+    }
     const glm::vec3 direction = Flat(fighter.transform().position() - transform().position());
     Face(transform(), direction, runtime().time.fixedDeltaTime() * rotationDamping, true);
 }
@@ -456,6 +749,11 @@ void RandomMovementT<Family>::OnTriggerEnter(engine::Collider& other) {
         TakePickup(*this, pickup, keys::kSpeedBoosterCount, speedBoosterCount, SetBoosterBool(),
                    waypointHandle);
     }
+    if constexpr (kHasRegions<Family>) {
+        if (const ChangePlayerRegion* marker = ChangePlayerRegion::Of(pickup)) {
+            this->regionID = marker->regionID;
+        }
+    }
 }
 
 template <class Family>
@@ -508,7 +806,16 @@ void RandomMovementT<Family>::Fields(engine::FieldWriter& out) const {
     if constexpr (kWalksPaths<Family>) {
         out.Field("ai", ai);
     }
+    if constexpr (kHasRegions<Family>) {
+        out.Field("regionID", this->regionID);
+        out.Field("alivePlayersWithSameID", this->alivePlayersWithSameID);
+        out.Field("FirstAiOptionRemember", this->FirstAiOptionRemember);
+        out.Field("timerForTransportation", this->timerForTransportation);
+        out.Field("StartTimerForTransportationBool", this->StartTimerForTransportationBool);
+        out.Field("speedMultiplierBeforeTransportation", this->speedMultiplierBeforeTransportation);
+    }
 }
 
 template class RandomMovementT<Family0>;
+template class RandomMovementT<Family1>;
 template class RandomMovementT<Family2>;

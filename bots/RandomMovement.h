@@ -2,6 +2,10 @@
 // (roam, stalk or hunt, with contact escape and edge fall-back on top), turns it, and moves it a bounded
 // distance toward that goal; it caps the velocity water gives the body, probes the floor ahead and behind,
 // slows the bot while it touches another fighter, and takes speed pickups.
+//
+// In an arena divided into regions the bot belongs to a region: it roams that region's wander points,
+// prefers the opponents there, follows wander points that lead into the next region, and, as the last bot
+// with the player elsewhere, is carried into the player's region.
 #pragma once
 
 #include "engine/navigation.h"
@@ -38,8 +42,48 @@ protected:
     void OnTriggerExit(engine::Collider& other) override;
 };
 
+// Sits with a trigger volume on a wander point of an arena of regions: while a bot is inside, every bot
+// heading for this point goes on into region nextRegionID. The flag works as ChangeTarget's.
+class ChangeRegion final : public engine::Component {
+public:
+    bool changeRegionBool = false;
+    int nextRegionID = 0;
+    void Fields(engine::FieldWriter& out) const override {
+        out.Field("changeRegionBool", changeRegionBool);
+        out.Field("nextRegionID", nextRegionID);
+    }
+
+protected:
+    void Start() override { changeRegionBool = false; }
+    void OnTriggerEnter(engine::Collider& other) override;
+    void OnTriggerExit(engine::Collider& other) override;
+};
+
+// What a bot of an arena divided into regions knows beyond the others: nothing in the other families.
+template <class Family, bool = kHasRegions<Family>>
+struct RegionMind {};
+
 template <class Family>
-class RandomMovementT : public engine::Component {
+struct RegionMind<Family, true> {
+    // The bot's region: set at creation, changed by ChangeRegion points, region markers and the transport.
+    int regionID = 0;
+    // The other bots of the bot's region.
+    std::vector<engine::Ref<engine::GameObject>> alivePlayersWithSameID;
+    // The way of moving drawn at the start of a survive match, restored while the region allows it.
+    int FirstAiOptionRemember = 0;
+    engine::Ref<engine::ParticleSystem> transportationSystem;
+    // The transport freeze: how long it still holds the bot, whether it runs, and the hunt's speed factor
+    // (0 while it runs).
+    float timerForTransportation = 2.0f;
+    bool StartTimerForTransportationBool = false;
+    float speedMultiplierBeforeTransportation = 1.0f;
+};
+
+template <class Family>
+class MoveSpinnerT;
+
+template <class Family>
+class RandomMovementT : public engine::Component, public RegionMind<Family> {
 public:
     float speed = 10.0f;
     float maxSpeed = 20.0f;
@@ -111,6 +155,19 @@ private:
     engine::Routine SetBoosterBool();
 
     void SweepKnockedOut();
+    // The arenas of regions: the opening choice of target and way of moving, the survive rule that puts
+    // the opening choice back, the last bot's transport and its freeze, and the switch at a ChangeRegion
+    // point.
+    void ChooseInRegion();
+    void RestoreSurviveChoice();
+    void Transport();
+    void RunTransportFreeze(float step);
+    void FollowChangeRegion();
+    int PlayerRegion() const;
+    int RegionOf(const engine::GameObject& bot) const;
+    engine::GameObject* DrawFromRegion() const;
+    // The factor a hunting bot's moves take: 0 while the transport freeze holds it.
+    float HuntHold() const;
     // The path-walking families' step: the agent, the patrol and the destination setter do the moving.
     void WalkPaths(float step);
     void Follow(engine::GameObject* fighter);
@@ -136,9 +193,11 @@ private:
     engine::RoutineHandle waypointHandle;
     engine::Ref<engine::Patrol> mPatrol;
     engine::Ref<WanderingDestinationSetter> mSetter;
+    engine::Ref<MoveSpinnerT<Family>> mPlayerMovement;
 };
 
 class RandomMovement final : public RandomMovementT<Family0> {};
+class RandomMovement1 final : public RandomMovementT<Family1> {};
 // A bot of the arenas whose floors fall away: it carries a NavAgent, a Patrol and a
 // WanderingDestinationSetter, which do its walking; no edge probes, no turning of its own, no direct advance.
 class RandomMovement2 final : public RandomMovementT<Family2> {};

@@ -9,8 +9,6 @@
 
 namespace {
 constexpr float kTickSeconds = 5.0f;
-// Pickups appear at this height over their point and settle onto the arena by themselves.
-constexpr float kDropHeight = 6.0f;
 // A kind is dropped only while at most this many of it lie in the arena.
 constexpr int kMostLyingBeforeDrop = 1;
 } // namespace
@@ -69,7 +67,7 @@ void BoosterGeneratorT<Family>::Drop(const engine::Template* prefab, const std::
     spawnPointIndex = runtime().random.Range(0, static_cast<int>(points.size()));
     const glm::vec3& point = points[static_cast<size_t>(spawnPointIndex)];
     engine::GameObject& pickup = scene().Instantiate(*prefab);
-    pickup.transform().SetPosition(glm::vec3(point.x, kDropHeight, point.z));
+    pickup.transform().SetPosition(glm::vec3(point.x, kPickupDropHeight<Family>, point.z));
     // The label is made at the pickup's first frame, by which time it carries this id.
     if (auto* text = pickup.GetComponent<BoosterText>()) {
         text->id = id;
@@ -99,11 +97,14 @@ void BoosterGeneratorT<Family>::ClearArena() {
 
 template <class Family>
 void BoosterGeneratorT<Family>::Fields(engine::FieldWriter& out) const {
-    out.Field("waterRangeBoosterPrefab", waterRangeBoosterPrefab ? waterRangeBoosterPrefab->name() : "");
+    // The other families gave the water pickup's template its older name.
+    out.Field(kIsPlain<Family> ? "waterRangeBoosterPrefab" : "waterPowerBoosterPrefab",
+              waterRangeBoosterPrefab ? waterRangeBoosterPrefab->name() : "");
     out.Field("speedBoosterPrefab", speedBoosterPrefab ? speedBoosterPrefab->name() : "");
     out.Field("BoosterSpawnPoints", BoosterSpawnPoints);
     out.Field("SpeedBoosterSpawnPoints", SpeedBoosterSpawnPoints);
 }
 
 template class BoosterGeneratorT<Family0>;
+template class BoosterGeneratorT<Family1>;
 template class BoosterGeneratorT<Family2>;

@@ -45,4 +45,5 @@ private:
 };
 
 class BoosterGenerator final : public BoosterGeneratorT<Family0> {};
+class BoosterGenerator1 final : public BoosterGeneratorT<Family1> {};
 class BoosterGenerator2 final : public BoosterGeneratorT<Family2> {};

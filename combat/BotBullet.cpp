@@ -142,4 +142,5 @@ void BotBulletT<Family>::Fields(engine::FieldWriter& out) const {
 }
 
 template class BotBulletT<Family0>;
+template class BotBulletT<Family1>;
 template class BotBulletT<Family2>;

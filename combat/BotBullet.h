@@ -50,4 +50,5 @@ private:
 };
 
 class BotBullet final : public BotBulletT<Family0> {};
+class BotBullet1 final : public BotBulletT<Family1> {};
 class BotBullet2 final : public BotBulletT<Family2> {};

@@ -107,4 +107,5 @@ void BulletT<Family>::Fields(engine::FieldWriter& out) const {
 }
 
 template class BulletT<Family0>;
+template class BulletT<Family1>;
 template class BulletT<Family2>;

@@ -51,4 +51,5 @@ private:
 };
 
 class Bullet final : public BulletT<Family0> {};
+class Bullet1 final : public BulletT<Family1> {};
 class Bullet2 final : public BulletT<Family2> {};

@@ -187,4 +187,5 @@ void BulletSpawnerT<Family>::Fields(engine::FieldWriter& out) const {
 }
 
 template class BulletSpawnerT<Family0>;
+template class BulletSpawnerT<Family1>;
 template class BulletSpawnerT<Family2>;

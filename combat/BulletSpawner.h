@@ -92,4 +92,5 @@ private:
 };
 
 class BulletSpawner final : public BulletSpawnerT<Family0> {};
+class BulletSpawner1 final : public BulletSpawnerT<Family1> {};
 class BulletSpawner2 final : public BulletSpawnerT<Family2> {};

@@ -8,6 +8,7 @@
 
 #include "combat/Pickups.h"
 #include "combat/ScreenLabel.h"
+#include "game/ChangePlayerRegion.h"
 #include "game/PlayerFlags.h"
 #include "game/SavedProgress.h"
 
@@ -92,6 +93,11 @@ void MoveSpinnerT<Family>::OnTriggerEnter(engine::Collider& other) {
         TakePickup(*this, pickup, keys::kSpeedBoosterCount, speedBoosterCount, SetBoosterBool(),
                    waypointHandle);
     }
+    if constexpr (kHasRegions<Family>) {
+        if (const ChangePlayerRegion* marker = ChangePlayerRegion::Of(pickup)) {
+            this->regionID = marker->regionID;
+        }
+    }
 }
 
 template <class Family>
@@ -171,6 +177,9 @@ void MoveSpinnerT<Family>::ResetForReplay(float startSpeed) {
 
 template <class Family>
 void MoveSpinnerT<Family>::Fields(engine::FieldWriter& out) const {
+    if constexpr (kHasRegions<Family>) {
+        out.Field("regionID", this->regionID);
+    }
     out.Field("NamePanel", NamePanel);
     out.Field("NamePanelHeight", NamePanelHeight);
     out.Field("moveDirection", moveDirection);
@@ -184,4 +193,5 @@ void MoveSpinnerT<Family>::Fields(engine::FieldWriter& out) const {
 }
 
 template class MoveSpinnerT<Family0>;
+template class MoveSpinnerT<Family1>;
 template class MoveSpinnerT<Family2>;

@@ -26,8 +26,17 @@ class Rigidbody;
 struct Collision;
 } // namespace engine
 
+// In an arena divided into regions the player's movement knows the region the player is in (0 at the
+// start; region markers set it). The other families have no regions.
+template <class Family, bool = kHasRegions<Family>>
+struct PlayerRegion {};
 template <class Family>
-class MoveSpinnerT : public engine::Component, public NamePlateCarrier {
+struct PlayerRegion<Family, true> {
+    int regionID = 0;
+};
+
+template <class Family>
+class MoveSpinnerT : public engine::Component, public NamePlateCarrier, public PlayerRegion<Family> {
 public:
     const engine::Template* NamePanelPrefab = nullptr;
     engine::Ref<engine::GameObject> NamePanel;
@@ -89,4 +98,5 @@ private:
 };
 
 class MoveSpinner final : public MoveSpinnerT<Family0> {};
+class MoveSpinner1 final : public MoveSpinnerT<Family1> {};
 class MoveSpinner2 final : public MoveSpinnerT<Family2> {};

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr float kMuzzleFactor = 1.602f;
 constexpr float kVolleyMuzzleFactor = 1.5f;
 constexpr int kVolleyStreams = 7;
 constexpr float kBoostedRange = 1.7f;
@@ -63,7 +62,7 @@ void ShootT<Family>::Start() {
 template <class Family>
 void ShootT<Family>::Update() {
     const engine::Transform& fighter = transform();
-    spawnDistance = fighter.localScale().x * kMuzzleFactor;
+    spawnDistance = fighter.localScale().x * kPlayerMuzzleFactor<Family>;
     playerPos = fighter.position();
     // Not normalized: the water leaves from right of and above the centre, farther out as the fighter grows.
     playerDirection = fighter.forward() + 0.4f * fighter.right() + 0.32f * fighter.up();
@@ -92,6 +91,7 @@ void ShootT<Family>::PlayerFiredEnd() {
 
 template <class Family>
 void ShootT<Family>::FireTrigger(int nozzle) {
+    ENGINE_ASSERT(nozzle <= kNozzleCount, "this family's gun has nozzles 1 and 2 only");
     const Nozzle& row = NozzleAt(nozzle);
     float delay = kShortPeriod;
     float period = kShortPeriod;
@@ -140,7 +140,7 @@ void ShootT<Family>::SpawnBullet(int nozzle) {
 }
 
 template <class Family>
-void ShootT<Family>::SpawnBulletVolley() {
+void ShootT<Family>::SpawnBulletVolley() requires kHasVolley<Family> {
     const engine::Transform& fighter = transform();
     spawnDistance = fighter.localScale().x * kVolleyMuzzleFactor;
     playerPos = fighter.position();
@@ -253,4 +253,5 @@ void ShootT<Family>::Fields(engine::FieldWriter& out) const {
 }
 
 template class ShootT<Family0>;
+template class ShootT<Family1>;
 template class ShootT<Family2>;

@@ -58,12 +58,14 @@ public:
     void HideRangeRing();
     // Ends a pickup's boost at once (a fall stops its timer with the fighter); a whole-match choice stays.
     void EndPickupBoost();
-    // One nozzle each: scheduled by the names "SpawnBullet1" … "SpawnBullet8".
+    // One nozzle each: scheduled by the names "SpawnBullet1" … "SpawnBullet8". Only the plain gun has
+    // nozzles past the two the match uses.
+    static constexpr int kNozzleCount = kHasVolley<Family> ? 8 : 2;
     void FireTrigger(int nozzle);
     void EndFireTrigger(int nozzle);
     void SpawnBullet(int nozzle);
     // The seven-stream volley: one projectile from each of stuffPrefabs[0..6].
-    void SpawnBulletVolley();
+    void SpawnBulletVolley() requires kHasVolley<Family>;
 
     void Fields(engine::FieldWriter& out) const override;
 
@@ -87,4 +89,5 @@ private:
 };
 
 class Shoot final : public ShootT<Family0> {};
+class Shoot1 final : public ShootT<Family1> {};
 class Shoot2 final : public ShootT<Family2> {};

@@ -685,6 +685,7 @@ MatchScreens BuildMatchScreens(engine::Scene& scene) {
 }
 
 template MatchScreens BuildMatchScreens<Family0>(engine::Scene& scene);
+template MatchScreens BuildMatchScreens<Family1>(engine::Scene& scene);
 template MatchScreens BuildMatchScreens<Family2>(engine::Scene& scene);
 
 } // namespace content

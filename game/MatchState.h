@@ -14,7 +14,19 @@
 
 #include <glm/glm.hpp>
 
+#include <type_traits>
 #include <vector>
+
+using WanderPointList = std::vector<engine::Ref<engine::GameObject>>;
+
+// One region's wander points, in an arena divided into regions.
+struct EnemyPoints {
+    WanderPointList enemyPoints;
+};
+
+// The controller's wander points: one list for the arena, or one record per region.
+template <class Family>
+using WanderPointsOf = std::conditional_t<kHasRegions<Family>, std::vector<EnemyPoints>, WanderPointList>;
 
 template <class Family>
 class MatchStateT {
@@ -40,11 +52,19 @@ public:
     // Slot i holds the bot whose BotID is i; filled at match start.
     std::vector<engine::Ref<engine::GameObject>> bots;
     int remainingBot = 0;
-    std::vector<engine::Ref<engine::GameObject>> enemyPoints;
+    WanderPointsOf<Family> enemyPoints;
     // Per bot slot: the size a scoring bot grows to.
     std::vector<glm::vec3> botTargetScale;
     // The player's character model, handed over by the player's character settings at start.
     engine::Ref<engine::GameObject> PlayerModel;
+
+    // The wander points of region `regionID`; none for an index that names no region.
+    const WanderPointList& RegionPoints(int regionID) const requires kHasRegions<Family> {
+        static const WanderPointList kNone;
+        return regionID >= 0 && regionID < static_cast<int>(enemyPoints.size())
+                   ? enemyPoints[static_cast<size_t>(regionID)].enemyPoints
+                   : kNone;
+    }
 
     static MatchStateT* FindByTag(const engine::Scene& scene) { return On(scene.FindWithTag("manager")); }
     static MatchStateT* FindByName(const engine::Scene& scene) { return On(scene.Find("GameManager")); }

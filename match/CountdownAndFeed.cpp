@@ -44,7 +44,7 @@ void CountdownAndFeed<Family>::ShowFeed(int number, int total, const std::string
 template <class Family>
 engine::Routine CountdownAndFeed<Family>::CountBackward() {
     using Rules = MatchRules<Family>;
-    const int n = match.numberOfSpawners;
+    const int n = match.BotCount();
     match.timeLeft = 3.0f;
     match.countBool = true;
     if (UIManagerT<Family>* ui = match.Screens()) {
@@ -124,4 +124,5 @@ void CountdownAndFeed<Family>::BeginPlay() {
 }
 
 template class CountdownAndFeed<Family0>;
+template class CountdownAndFeed<Family1>;
 template class CountdownAndFeed<Family2>;

@@ -101,16 +101,19 @@ void GameManagerT<Family>::Start() {
     }
     countBool = false;
     timeLeft = 3.0f;
-    this->botTargetScale.assign(static_cast<size_t>(numberOfSpawners), glm::vec3(0.0f));
-    speeds.assign(static_cast<size_t>(numberOfSpawners), glm::vec3(0.0f));
-    this->bots.resize(
-        static_cast<size_t>(std::max<int>(numberOfSpawners, static_cast<int>(this->bots.size()))));
+    if constexpr (kHasRegions<Family>) {
+        this->SumBots();
+    }
+    const int botCount = this->BotCount();
+    this->botTargetScale.assign(static_cast<size_t>(botCount), glm::vec3(0.0f));
+    speeds.assign(static_cast<size_t>(botCount), glm::vec3(0.0f));
+    this->bots.resize(static_cast<size_t>(std::max<int>(botCount, static_cast<int>(this->bots.size()))));
     playerFirstKillBool = false;
     killCount = 0;
     progressBarKillCounter = 0;
     dead = false;
     this->playing = false;
-    this->remainingBot = numberOfSpawners;
+    this->remainingBot = botCount;
     PlayerPrefs::SetInt(keys::kPlaying, 0);
     if (playerShoot) {
         firstPower = playerShoot->BulletForcePlayer;
@@ -136,7 +139,7 @@ void GameManagerT<Family>::Start() {
         if (ui) {
             ui->openAfterIntAdPanel();
         }
-    } else if (PlayerPrefs::GetInt(keys::kNextLevel) == 1) {
+    } else if (PlayerPrefs::GetInt(keys::kNextLevel) == 1 && !MatchRules<Family>::kNextLevelRoutes) {
         if (ui) {
             ui->openPreMatchMenu();
         }
@@ -222,9 +225,7 @@ void GameManagerT<Family>::StartMatch(bool withPreMatchChoices) {
         realPlayer->SetActive(true);
         realPlayer->transform().SetPosition(firstPos);
     }
-    for (int i = 0; i < numberOfSpawners; ++i) {
-        roster.CreateSpawner(i);
-    }
+    roster.CreateLobby();
     StartCoroutine(countdown.CountBackward());
 }
 
@@ -407,7 +408,7 @@ void GameManagerT<Family>::RestartGame2() {
 }
 
 template <class Family>
-void GameManagerT<Family>::RestartGame() {
+void GameManagerT<Family>::RestartGame() requires(!kHasRegions<Family>) {
     runtime().time.SetTimeScale(1.0f);
     if (playerMOve) {
         playerMOve->SetEnabled(true);
@@ -420,7 +421,7 @@ void GameManagerT<Family>::RestartGame() {
 }
 
 template <class Family>
-void GameManagerT<Family>::ReplyGame() {
+void GameManagerT<Family>::ReplyGame() requires(!kHasRegions<Family>) {
     this->restartGameBool = true;
     playerFirstKillBool = false;
     if (mainCamera) {
@@ -453,7 +454,7 @@ void GameManagerT<Family>::ReplyGame() {
         playerShoot->ResetKills();
     }
     dead = false;
-    this->remainingBot = numberOfSpawners;
+    this->remainingBot = this->numberOfSpawners;
     roster.ResetForReplay();
     StartCoroutine(countdown.CountBackward());
 }
@@ -481,7 +482,11 @@ void GameManagerT<Family>::Fields(engine::FieldWriter& out) const {
     out.Field("tempCountFor15KillBooster", tempCountFor15KillBooster);
     out.Field("killCountForLeaderboard", killCountForLeaderboard);
     out.Field("surviveTime", surviveTime);
-    out.Field("numberOfSpawners", numberOfSpawners);
+    out.Field("numberOfSpawners", this->numberOfSpawners);
+    if constexpr (kHasRegions<Family>) {
+        out.Field("totalBotsCount", this->totalBotsCount);
+        out.Field("botIndex", this->botIndex);
+    }
     out.Field("botsKillCounts", botsKillCounts);
     out.Field("firstSpeed", this->firstSpeed);
     out.Field("firstPower", firstPower);
@@ -509,9 +514,23 @@ void GameManagerT<Family>::Fields(engine::FieldWriter& out) const {
     out.Field("PlayerModel", this->PlayerModel);
     out.Field("mainCamera", mainCamera);
     out.Field("booster", booster);
-    out.Field("enemyPoints", this->enemyPoints);
-    out.Field("spawnPoints", spawnPoints);
+    if constexpr (kHasRegions<Family>) {
+        out.BeginList("enemyPoints");
+        for (const EnemyPoints& region : this->enemyPoints) {
+            out.Field({}, region.enemyPoints);
+        }
+        out.EndList();
+        out.BeginList("spawnPoints");
+        for (const SpawnPoint& region : this->spawnPoints) {
+            out.Field({}, region.spawnPoints);
+        }
+        out.EndList();
+    } else {
+        out.Field("enemyPoints", this->enemyPoints);
+        out.Field("spawnPoints", this->spawnPoints);
+    }
 }
 
 template class GameManagerT<Family0>;
+template class GameManagerT<Family1>;
 template class GameManagerT<Family2>;

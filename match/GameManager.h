@@ -48,7 +48,10 @@ template <class Family>
 class UIManagerT;
 
 template <class Family>
-class GameManagerT : public engine::Component, public MatchStateT<Family>, public MatchActions {
+class GameManagerT : public engine::Component,
+                     public MatchStateT<Family>,
+                     public LobbyWiring<Family>,
+                     public MatchActions {
 public:
     static inline GameManagerT* Instance = nullptr;
 
@@ -61,11 +64,9 @@ public:
     engine::Ref<ShootT<Family>> playerShoot;
     engine::Ref<MoveSpinnerT<Family>> playerMOve; // the name is kept as the scenes and tools know it
     engine::Ref<engine::ParticleSystem> PlayerParticles;
-    int numberOfSpawners = 0;
-    const engine::Template* spawnerPrefab = nullptr;
+    // The lobby's counts, templates and places are the LobbyWiring's; per bot slot, its starting kills.
     std::vector<int> botsKillCounts;
     std::vector<const engine::Template*> botModels;
-    std::vector<glm::vec3> spawnPoints;
     engine::Ref<engine::ParticleSystem> PlayerDeath;
     engine::Ref<engine::ParticleSystem> EnemyDeath;
     // The identity table and the flag pictures (designer data, set once by the scene).
@@ -124,9 +125,9 @@ public:
     void RewardedWatched() override;
     void GetMadCoroutine() override;
 
-    // In-place replay: public, bound by no control in the game.
-    void ReplyGame();
-    void RestartGame();
+    // In-place replay: public, bound by no control in the game; the arenas of regions have none.
+    void ReplyGame() requires(!kHasRegions<Family>);
+    void RestartGame() requires(!kHasRegions<Family>);
     // Sets a bot's base water force from the level; public, called by no match step.
     void SetBotPower(engine::GameObject& bot);
 
@@ -171,3 +172,6 @@ private:
 };
 
 class GameManager final : public GameManagerT<Family0> {};
+// The controller of the arenas divided into regions: its lobby is created region by region (LobbyWiring),
+// and its match differs from the plain one by its family's rules (match/MatchRules.h).
+class GameManager1 final : public GameManagerT<Family1> {};

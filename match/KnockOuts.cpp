@@ -69,7 +69,7 @@ void KnockOuts<Family>::PullFallers() {
 template <class Family>
 void KnockOuts<Family>::ScanBotFalls() {
     PullFallers();
-    for (int slot = 0; slot < match.numberOfSpawners && slot < static_cast<int>(match.bots.size()); ++slot) {
+    for (int slot = 0; slot < match.BotCount() && slot < static_cast<int>(match.bots.size()); ++slot) {
         engine::GameObject* bot = match.bots[static_cast<size_t>(slot)].Get();
         auto* gun = bot ? bot->GetComponent<BulletSpawnerT<Family>>() : nullptr;
         if (gun && !gun->dead && bot->transform().position().y < fighters::kFallHeight) {
@@ -262,4 +262,5 @@ engine::Routine KnockOuts<Family>::KillAnimation() {
 }
 
 template class KnockOuts<Family0>;
+template class KnockOuts<Family1>;
 template class KnockOuts<Family2>;

@@ -145,4 +145,5 @@ void Madness<Family>::EndForRevival() {
 }
 
 template class Madness<Family0>;
+template class Madness<Family1>;
 template class Madness<Family2>;

@@ -350,4 +350,5 @@ engine::Routine MatchEnd<Family>::closeAnimationObject(int index) {
 }
 
 template class MatchEnd<Family0>;
+template class MatchEnd<Family1>;
 template class MatchEnd<Family2>;

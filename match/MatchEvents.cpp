@@ -73,4 +73,5 @@ void MatchEvents<Family>::MadnessUsed() {
 }
 
 template class MatchEvents<Family0>;
+template class MatchEvents<Family1>;
 template class MatchEvents<Family2>;

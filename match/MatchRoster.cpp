@@ -46,15 +46,54 @@ void MatchRoster<Family>::PickBotLooks() {
 }
 
 template <class Family>
-void MatchRoster<Family>::CreateSpawner(int index) {
+void MatchRoster<Family>::CreateLobby() {
+    if constexpr (kHasRegions<Family>) {
+        for (int region = 0; region < static_cast<int>(match.numberOfSpawners.size()); ++region) {
+            for (int k = 0; k < match.numberOfSpawners[static_cast<size_t>(region)]; ++k) {
+                CreateSpawner(k, region);
+            }
+        }
+    } else {
+        for (int i = 0; i < match.numberOfSpawners; ++i) {
+            CreateSpawner(i);
+        }
+    }
+}
+
+template <class Family>
+void MatchRoster<Family>::CreateSpawner(int index) requires(!kHasRegions<Family>) {
     if (!match.spawnerPrefab || index >= static_cast<int>(match.spawnPoints.size())) {
         engine::Log::Line("GameManager: no bot template or spawn point for slot ", index);
         return;
     }
+    Spawn(index, *match.spawnerPrefab, match.spawnPoints[static_cast<size_t>(index)]);
+}
+
+template <class Family>
+void MatchRoster<Family>::CreateSpawner(int index, int regionID) requires kHasRegions<Family> {
+    const auto region = static_cast<size_t>(regionID);
+    const engine::Template* prefab =
+        region < match.spawnerPrefab.size() ? match.spawnerPrefab[region] : nullptr;
+    const std::vector<glm::vec3>* places =
+        region < match.spawnPoints.size() ? &match.spawnPoints[region].spawnPoints : nullptr;
+    if (!prefab || !places || index >= static_cast<int>(places->size())) {
+        engine::Log::Line("GameManager1: no bot template or spawn point for bot ", index, " of region ",
+                          regionID);
+        return;
+    }
+    engine::GameObject& bot = Spawn(match.botIndex, *prefab, (*places)[static_cast<size_t>(index)]);
+    if (auto* movement = bot.GetComponent<RandomMovementT<Family>>()) {
+        movement->regionID = regionID;
+    }
+    match.botIndex += 1;
+}
+
+template <class Family>
+engine::GameObject& MatchRoster<Family>::Spawn(int index, const engine::Template& prefab,
+                                               const glm::vec3& place) {
     engine::Scene& scene = match.scene();
     engine::Random& random = match.runtime().random;
-    engine::GameObject& bot = scene.Instantiate(
-        *match.spawnerPrefab, match.spawnPoints[static_cast<size_t>(index)], engine::kIdentity);
+    engine::GameObject& bot = scene.Instantiate(prefab, place, engine::kIdentity);
     bot.transform().SetLocalScale(kStartScale);
     auto* gun = bot.GetComponent<BulletSpawnerT<Family>>();
     auto* movement = bot.GetComponent<RandomMovementT<Family>>();
@@ -115,6 +154,7 @@ void MatchRoster<Family>::CreateSpawner(int index) {
     }
     SetAnimationSpeed(BotModel(bot), 1.0f);
     engine::PlayerPrefs::SetString(std::to_string(index), "");
+    return bot;
 }
 
 template <class Family>
@@ -203,7 +243,6 @@ void MatchRoster<Family>::FreezeBots(bool stopGuns, bool record) {
 
 template <class Family>
 void MatchRoster<Family>::ResumeBots() {
-    const auto& wanderPoints = match.enemyPoints;
     for (size_t i = 0; i < match.bots.size(); ++i) {
         engine::GameObject* bot = match.bots[i].Get();
         if (!bot) {
@@ -211,12 +250,15 @@ void MatchRoster<Family>::ResumeBots() {
         }
         if (auto* movement = bot->GetComponent<RandomMovementT<Family>>()) {
             movement->SetEnabled(true);
-            if (MatchRules<Family>::kResumeDrawsNewTargets && !wanderPoints.empty()) {
-                // A point taken out of play (a fallen tile's) is no target: the bot keeps the one it had.
-                const engine::Ref<engine::GameObject>& drawn = wanderPoints[static_cast<size_t>(
-                    match.runtime().random.Range(0, static_cast<int>(wanderPoints.size())))];
-                if (drawn) {
-                    movement->SetTarget(drawn);
+            if constexpr (MatchRules<Family>::kResumeDrawsNewTargets) {
+                const WanderPointList& wanderPoints = match.enemyPoints;
+                if (!wanderPoints.empty()) {
+                    // A point taken out of play (a fallen tile's) is no target: the bot keeps the one it had.
+                    const engine::Ref<engine::GameObject>& drawn = wanderPoints[static_cast<size_t>(
+                        match.runtime().random.Range(0, static_cast<int>(wanderPoints.size())))];
+                    if (drawn) {
+                        movement->SetTarget(drawn);
+                    }
                 }
             }
         }
@@ -261,7 +303,7 @@ void MatchRoster<Family>::RestartGuns() {
 }
 
 template <class Family>
-void MatchRoster<Family>::ResetForReplay() {
+void MatchRoster<Family>::ResetForReplay() requires(!kHasRegions<Family>) {
     for (int i = 0; i < match.numberOfSpawners && i < static_cast<int>(match.bots.size()); ++i) {
         engine::GameObject* bot = match.bots[static_cast<size_t>(i)].Get();
         if (!bot) {
@@ -320,4 +362,5 @@ void MatchRoster<Family>::RefreshBotsAlive() {
 }
 
 template class MatchRoster<Family0>;
+template class MatchRoster<Family1>;
 template class MatchRoster<Family2>;

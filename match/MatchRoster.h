@@ -5,8 +5,47 @@
 
 #include "engine/scene.h"
 
+#include "game/Family.h"
+
+#include <glm/glm.hpp>
+
+#include <numeric>
+#include <vector>
+
 template <class Family>
 class GameManagerT;
+
+// Where the controller's bots come from: one template, one list of places and a count for the whole arena.
+template <class Family, bool = kHasRegions<Family>>
+struct LobbyWiring {
+    int numberOfSpawners = 0;
+    const engine::Template* spawnerPrefab = nullptr;
+    std::vector<glm::vec3> spawnPoints;
+
+    // How many bots the match holds.
+    int BotCount() const { return numberOfSpawners; }
+};
+
+// One region's spawn points: its bot k starts at point k.
+struct SpawnPoint {
+    std::vector<glm::vec3> spawnPoints;
+};
+
+// In an arena divided into regions, each region has its own count, template and places. The slots are
+// handed out region by region, so region 0's bots hold the first slots.
+template <class Family>
+struct LobbyWiring<Family, true> {
+    std::vector<int> numberOfSpawners;
+    std::vector<const engine::Template*> spawnerPrefab;
+    std::vector<SpawnPoint> spawnPoints;
+    // The sum of numberOfSpawners, taken at the controller's start.
+    int totalBotsCount = 0;
+    // The next free slot while the lobby is created.
+    int botIndex = 0;
+
+    int BotCount() const { return totalBotsCount; }
+    void SumBots() { totalBotsCount = std::accumulate(numberOfSpawners.begin(), numberOfSpawners.end(), 0); }
+};
 
 template <class Family>
 class MatchRoster {
@@ -16,7 +55,10 @@ public:
 
     // The looks bots may wear this match: every bot model but the one sharing the player's tag.
     void PickBotLooks();
-    void CreateSpawner(int index);
+    // Creates the whole lobby: slot by slot, or in an arena of regions region by region.
+    void CreateLobby();
+    void CreateSpawner(int index) requires(!kHasRegions<Family>);
+    void CreateSpawner(int index, int regionID) requires kHasRegions<Family>;
     void SetFieldOfView(engine::GameObject& bot) const;
     void SetBotPower(engine::GameObject& bot) const;
     engine::GameObject* BotModel(engine::GameObject& bot) const;
@@ -37,7 +79,7 @@ public:
     void EnableBots();
     void ReleaseBots() { EnableBots(); }
     // Every slot back at its spawn point with the strength a match starts with.
-    void ResetForReplay();
+    void ResetForReplay() requires(!kHasRegions<Family>);
     // Every bot's path-finding agent on or off (arenas whose bots walk paths).
     void SwitchAgents(bool on);
     // Every bot's model animation at `animationSpeed` and its agent on or off, the bodies untouched.
@@ -46,5 +88,8 @@ public:
     void RefreshBotsAlive();
 
 private:
+    // The bot of `slot`, made from `prefab` at `place`: its look, name and flag, sight and starting kills.
+    engine::GameObject& Spawn(int slot, const engine::Template& prefab, const glm::vec3& place);
+
     GameManagerT<Family>& match;
 };

@@ -27,6 +27,27 @@ struct MatchRules<Family0> {
     static constexpr bool kFallSavesFirst = true;
     // The bots walk with path-finding agents, which the player's fall and the kill freeze switch off.
     static constexpr bool kBotsWalkOnPaths = false;
+    // An arrival by going on to the next level opens the pre-match menu at once rather than through the
+    // routing routine (which a fresh arrival takes).
+    static constexpr bool kNextLevelRoutes = false;
+};
+
+// The arenas divided into regions: a quicker feed, the camera waits for play, the lobby is neither stopped
+// nor zeroed by the kill freeze and keeps its wander targets on the resume, the fall saves last, and every
+// arrival goes through the routing routine. Their bot template has one more child (the transport effect)
+// before the model.
+template <>
+struct MatchRules<Family1> {
+    static constexpr float kFeedWait = 0.15f;
+    static constexpr float kFeedPlayerWait = 0.15f;
+    static constexpr bool kCameraFollowsFromCountdown = false;
+    static constexpr float kCameraEaseRate = MatchRules<Family0>::kCameraEaseRate;
+    static constexpr int kBotModelChild = 4;
+    static constexpr bool kKillFreezeHoldsBots = false;
+    static constexpr bool kResumeDrawsNewTargets = false;
+    static constexpr bool kFallSavesFirst = false;
+    static constexpr bool kBotsWalkOnPaths = false;
+    static constexpr bool kNextLevelRoutes = true;
 };
 
 // The arenas whose floors fall away: the bots walk paths, so the camera eases slower, and the kill freeze
@@ -44,4 +65,5 @@ struct MatchRules<Family2> {
     static constexpr bool kResumeDrawsNewTargets = true;
     static constexpr bool kFallSavesFirst = true;
     static constexpr bool kBotsWalkOnPaths = true;
+    static constexpr bool kNextLevelRoutes = false;
 };

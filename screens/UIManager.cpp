@@ -582,4 +582,5 @@ void UIManagerT<Family>::Fields(engine::FieldWriter& out) const {
 }
 
 template class UIManagerT<Family0>;
+template class UIManagerT<Family1>;
 template class UIManagerT<Family2>;

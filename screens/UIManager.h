@@ -176,6 +176,7 @@ private:
 };
 
 class UIManager final : public UIManagerT<Family0> {};
+class UIManager1 final : public UIManagerT<Family1> {};
 class UIManager2 final : public UIManagerT<Family2> {};
 
 // The screens an arena of the family adds: its given final type, so that a pointer to it is one.
@@ -184,6 +185,10 @@ struct ScreensOf;
 template <>
 struct ScreensOf<Family0> {
     using type = UIManager;
+};
+template <>
+struct ScreensOf<Family1> {
+    using type = UIManager1;
 };
 template <>
 struct ScreensOf<Family2> {
