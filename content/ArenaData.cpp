@@ -48,6 +48,13 @@ const std::set<std::string> kFields = {"level",
                                        "speedBoosterPoints",
                                        "tuning",
                                        "theme"};
+// What a regions arena lists per region instead, and what only it carries.
+const std::set<std::string> kPerRegionFields = {"spawnPoints", "startingKills", "wanderPoints"};
+const std::set<std::string> kRegionsFields = {"regions"};
+const std::set<std::string> kRegionFields = {"colour",       "floor",        "spawnPoints", "startingKills",
+                                             "wanderPoints", "changeRegion", "markers",     "bot"};
+constexpr size_t kMostRegions = 8;
+constexpr size_t kMostMarkers = 16;
 // What only a platforms arena carries.
 const std::set<std::string> kPlatformFields = {"tiles", "enemyPoints2", "navigation", "agent"};
 const std::set<std::string> kTileFields = {"index", "order", "destroyTime", "outline", "top", "thickness"};
@@ -302,15 +309,18 @@ bool ReadPiece(Checker& check, const Json& entry, const std::string& piecePath, 
     return ok;
 }
 
-void ReadFloor(Checker& check, const Json& value, ArenaData& arena) {
-    const std::string path = Quoted("floor");
-    if (!value.is_array() || value.empty()) {
+// The pieces of `value` into the arena's floor, tagged with `region`. `mayBeEmpty`: a regions arena's own
+// "floor" only joins its regions, and regions need not be joined.
+void ReadFloor(Checker& check, const Json& value, const std::string& path, int region, bool mayBeEmpty,
+               ArenaData& arena) {
+    if (!value.is_array() || (value.empty() && !mayBeEmpty)) {
         check.Error(path, "expected a list of floor pieces");
         return;
     }
-    if (value.size() > kMostFloorPieces) {
-        check.Error(path, "at most " + std::to_string(kMostFloorPieces) + " pieces, got " +
-                              std::to_string(value.size()));
+    // Counted over the whole arena: a regions arena's pieces are spread over its regions.
+    if (arena.floor.size() + value.size() > kMostFloorPieces) {
+        check.Error(path, "at most " + std::to_string(kMostFloorPieces) + " pieces in the arena, got " +
+                              std::to_string(arena.floor.size() + value.size()));
         return;
     }
     for (size_t i = 0; i < value.size(); ++i) {
@@ -321,6 +331,7 @@ void ReadFloor(Checker& check, const Json& value, ArenaData& arena) {
             continue;
         }
         FloorPiece piece;
+        piece.region = region;
         if (ReadPiece(check, entry, piecePath, piece)) {
             arena.floor.push_back(std::move(piece));
         }
@@ -503,7 +514,8 @@ void ReadAgent(Checker& check, const Json& value, ArenaAgent& agent) {
                  {"speed", "acceleration", "angularSpeed", "stoppingDistance", "patrolWait"});
 }
 
-void ReadTuning(Checker& check, const Json& value, ArenaTuning& tuning) {
+// `regions`: a regions arena gives its bots' speed and water per region, so its tuning must not.
+void ReadTuning(Checker& check, const Json& value, bool regions, ArenaTuning& tuning) {
     const std::string path = Quoted("tuning");
     if (!value.is_object()) {
         check.Error(path, "expected an object");
@@ -521,8 +533,245 @@ void ReadTuning(Checker& check, const Json& value, ArenaTuning& tuning) {
         {"botViewAngle", 360.0f, &tuning.botViewAngle}, {"botWaterForce", 5000.0f, &tuning.botWaterForce}};
     for (const Field& field : fields) {
         const std::string fieldPath = path + "." + Quoted(field.name);
-        if (const Json* found = check.Member(value, field.name, fieldPath)) {
+        const bool perRegion = field.target == &tuning.botSpeed || field.target == &tuning.botWaterForce;
+        if (regions && perRegion) {
+            if (value.contains(field.name)) {
+                check.Error(fieldPath, "a regions arena sets it in each region's \"bot\"");
+            }
+        } else if (const Json* found = check.Member(value, field.name, fieldPath)) {
             check.ReadPositive(*found, fieldPath, field.highest, *field.target);
+        }
+    }
+}
+
+void ReadMarkers(Checker& check, const Json& value, const std::string& path, std::vector<RegionMarker>& out) {
+    if (!value.is_array() || value.empty()) {
+        check.Error(path, "expected a list of {\"centre\", \"size\"} (at least one)");
+        return;
+    }
+    if (value.size() > kMostMarkers) {
+        check.Error(path, "at most " + std::to_string(kMostMarkers) + " markers, got " +
+                              std::to_string(value.size()));
+        return;
+    }
+    for (size_t i = 0; i < value.size(); ++i) {
+        const std::string markerPath = path + "[" + std::to_string(i) + "]";
+        const Json& entry = value[i];
+        if (!entry.is_object() || entry.size() != 2 || !entry.contains("centre") || !entry.contains("size")) {
+            check.Error(markerPath, "expected {\"centre\": [x, y, z], \"size\": [x, y, z]}");
+            continue;
+        }
+        RegionMarker marker;
+        bool ok = check.ReadVec3(entry["centre"], markerPath + "." + Quoted("centre"), marker.centre) &&
+                  check.ReadVec3(entry["size"], markerPath + "." + Quoted("size"), marker.size);
+        if (ok && (marker.size.x <= 0.0f || marker.size.y <= 0.0f || marker.size.z <= 0.0f)) {
+            check.Error(markerPath + "." + Quoted("size"), "every side must be > 0");
+            ok = false;
+        }
+        if (ok) {
+            out.push_back(marker);
+        }
+    }
+}
+
+void ReadGates(Checker& check, const Json& value, const std::string& path, std::vector<RegionGate>& out) {
+    if (!value.is_array()) {
+        check.Error(path, "expected a list of {\"at\", \"nextRegionID\"}");
+        return;
+    }
+    if (value.size() > kMostPoints) {
+        check.Error(path, "at most " + std::to_string(kMostPoints) + " points, got " +
+                              std::to_string(value.size()));
+        return;
+    }
+    for (size_t i = 0; i < value.size(); ++i) {
+        const std::string gatePath = path + "[" + std::to_string(i) + "]";
+        const Json& entry = value[i];
+        if (!entry.is_object() || entry.size() != 2 || !entry.contains("at") ||
+            !entry.contains("nextRegionID")) {
+            check.Error(gatePath, "expected {\"at\": [x, y, z], \"nextRegionID\": n}");
+            continue;
+        }
+        RegionGate gate;
+        if (check.ReadVec3(entry["at"], gatePath + "." + Quoted("at"), gate.at) &&
+            check.ReadInt(entry["nextRegionID"], gatePath + "." + Quoted("nextRegionID"),
+                          gate.nextRegionID)) {
+            out.push_back(gate);
+        }
+    }
+}
+
+// The regions' own fields; the checks across regions and against the floor come once all are read.
+void ReadRegions(Checker& check, const Json& value, ArenaData& arena) {
+    const std::string path = Quoted("regions");
+    if (!value.is_array() || value.empty()) {
+        check.Error(path, "expected a list of regions");
+        return;
+    }
+    if (value.size() > kMostRegions) {
+        check.Error(path, "at most " + std::to_string(kMostRegions) + " regions, got " +
+                              std::to_string(value.size()));
+        return;
+    }
+    for (size_t r = 0; r < value.size(); ++r) {
+        const std::string regionPath = path + "[" + std::to_string(r) + "]";
+        const Json& entry = value[r];
+        ArenaRegion region;
+        if (!entry.is_object()) {
+            check.Error(regionPath, "expected a region object");
+            arena.regions.push_back(std::move(region));
+            continue;
+        }
+        for (const auto& [key, unused] : entry.items()) {
+            if (!kRegionFields.count(key)) {
+                check.Error(regionPath + "." + Quoted(key), "unknown field");
+            }
+        }
+        const auto member = [&](const char* name) {
+            return check.Member(entry, name, regionPath + "." + Quoted(name));
+        };
+        const auto at = [&](const char* name) { return regionPath + "." + Quoted(name); };
+        if (const Json* field = member("colour")) {
+            check.ReadColour(*field, at("colour"), region.colour);
+        }
+        if (const Json* field = member("floor")) {
+            ReadFloor(check, *field, at("floor"), static_cast<int>(r), false, arena);
+        }
+        if (const Json* field = member("spawnPoints")) {
+            check.ReadPoints(*field, at("spawnPoints"), 0, region.spawnPoints);
+        }
+        if (const Json* field = member("startingKills")) {
+            if (!field->is_array() || field->size() > kMostPoints) {
+                check.Error(at("startingKills"), "expected a list of whole numbers, one per spawn point");
+            } else {
+                for (size_t i = 0; i < field->size(); ++i) {
+                    const std::string killsPath = at("startingKills") + "[" + std::to_string(i) + "]";
+                    int kills = 0;
+                    if (check.ReadInt((*field)[i], killsPath, kills)) {
+                        if (kills < 0) {
+                            check.Error(killsPath, "must be 0 or more, got " + std::to_string(kills));
+                        }
+                        region.startingKills.push_back(kills);
+                    }
+                }
+                const Json* spawns = entry.contains("spawnPoints") ? &entry["spawnPoints"] : nullptr;
+                if (spawns && spawns->is_array() && spawns->size() != field->size()) {
+                    check.Error(at("startingKills"), "needs one entry per spawn point (" +
+                                                         std::to_string(spawns->size()) + "), got " +
+                                                         std::to_string(field->size()));
+                }
+            }
+        }
+        if (const Json* field = member("wanderPoints")) {
+            check.ReadPoints(*field, at("wanderPoints"), 0, region.wanderPoints);
+        }
+        if (const Json* field = member("changeRegion")) {
+            ReadGates(check, *field, at("changeRegion"), region.changeRegion);
+        }
+        if (entry.contains("wanderPoints") && entry.contains("changeRegion") &&
+            entry["wanderPoints"].is_array() && entry["changeRegion"].is_array() &&
+            entry["wanderPoints"].empty() && entry["changeRegion"].empty()) {
+            check.Error(regionPath, "has no wander points: its bots would have nowhere to go");
+        }
+        if (const Json* field = member("markers")) {
+            ReadMarkers(check, *field, at("markers"), region.markers);
+        }
+        if (const Json* field = member("bot")) {
+            const NumberField fields[] = {{"speed", 0.0f, 100.0f, &region.botSpeed},
+                                          {"waterForce", 0.0f, 5000.0f, &region.botWaterForce}};
+            ReadSettings(check, *field, at("bot"), fields, {"speed", "waterForce"});
+        }
+        arena.regions.push_back(std::move(region));
+    }
+}
+
+// What holds across the regions and against the floor: every region a bot can be sent to exists, the
+// lobby fits its slots, everything stands on its own region's floor, and the transport lands on it.
+void CheckRegions(Checker& check, const ArenaData& arena, bool playerStartRead) {
+    const int count = static_cast<int>(arena.regions.size());
+    const auto regionPath = [](size_t r, const char* field) {
+        return Quoted("regions") + "[" + std::to_string(r) + "]." + Quoted(field);
+    };
+    size_t bots = 0;
+    size_t wanderPoints = 0;
+    for (size_t r = 0; r < arena.regions.size(); ++r) {
+        const ArenaRegion& region = arena.regions[r];
+        const int index = static_cast<int>(r);
+        bots += region.spawnPoints.size();
+        wanderPoints += region.wanderPoints.size() + region.changeRegion.size();
+        if (std::none_of(arena.floor.begin(), arena.floor.end(),
+                         [&](const FloorPiece& piece) { return piece.region == index; })) {
+            continue; // its floor was already named as broken
+        }
+        for (size_t i = 0; i < region.spawnPoints.size(); ++i) {
+            const glm::vec3& p = region.spawnPoints[i];
+            if (!arena.IsOnRegion(index, {p.x, p.z})) {
+                check.Error(regionPath(r, "spawnPoints") + "[" + std::to_string(i) + "]",
+                            "is not over region " + std::to_string(r) + "'s floor");
+            }
+        }
+        const std::vector<glm::vec3> wander = region.AllWanderPoints();
+        for (size_t i = 0; i < region.wanderPoints.size(); ++i) {
+            const glm::vec3& p = region.wanderPoints[i];
+            if (!arena.IsOnRegion(index, {p.x, p.z})) {
+                check.Error(regionPath(r, "wanderPoints") + "[" + std::to_string(i) + "]",
+                            "is not over region " + std::to_string(r) + "'s floor");
+            }
+        }
+        for (size_t i = 0; i < region.changeRegion.size(); ++i) {
+            const RegionGate& gate = region.changeRegion[i];
+            const std::string gatePath = regionPath(r, "changeRegion") + "[" + std::to_string(i) + "]";
+            if (gate.nextRegionID < 0 || gate.nextRegionID >= count) {
+                check.Error(gatePath + "." + Quoted("nextRegionID"),
+                            "names region " + std::to_string(gate.nextRegionID) + ", but the arena has " +
+                                std::to_string(count) + " (0 to " + std::to_string(count - 1) + ")");
+            }
+            if (!arena.IsOnRegion(index, {gate.at.x, gate.at.z})) {
+                check.Error(gatePath + "." + Quoted("at"),
+                            "is not over region " + std::to_string(r) + "'s floor");
+            }
+        }
+        // The last bot is carried to the x of one wander point and the z of another, drawn apart.
+        bool reported = false;
+        for (size_t i = 0; i < wander.size() && !reported; ++i) {
+            for (size_t j = 0; j < wander.size() && !reported; ++j) {
+                if (!arena.IsOnRegion(index, {wander[i].x, wander[j].z})) {
+                    check.Error(regionPath(r, "wanderPoints"),
+                                "the x of point " + std::to_string(i) + " with the z of point " +
+                                    std::to_string(j) +
+                                    " is off the region's floor, where a bot carried there would fall");
+                    reported = true;
+                }
+            }
+        }
+        for (size_t i = 0; i < region.markers.size(); ++i) {
+            const glm::vec3& centre = region.markers[i].centre;
+            if (!arena.IsOnFloor({centre.x, centre.z})) {
+                check.Error(regionPath(r, "markers") + "[" + std::to_string(i) + "]", "is outside the floor");
+            }
+        }
+    }
+    if (bots == 0 || bots > static_cast<size_t>(kMaxBots)) {
+        check.Error(Quoted("regions"),
+                    "needs 1 to " + std::to_string(kMaxBots) + " bots in all, got " + std::to_string(bots));
+    }
+    if (wanderPoints > kMostPoints) {
+        check.Error(Quoted("regions"), "at most " + std::to_string(kMostPoints) +
+                                           " wander points in all, got " + std::to_string(wanderPoints));
+    }
+    if (!playerStartRead) {
+        return;
+    }
+    // The player's region starts as 0 and only a marker changes it.
+    const glm::vec3& start = arena.playerStart;
+    const int standsIn = arena.RegionAt({start.x, start.z});
+    if (standsIn > 0 && standsIn < count) {
+        const auto& markers = arena.regions[static_cast<size_t>(standsIn)].markers;
+        if (std::none_of(markers.begin(), markers.end(),
+                         [&](const RegionMarker& marker) { return marker.Contains(start); })) {
+            check.Error(Quoted("playerStart"), "stands in region " + std::to_string(standsIn) +
+                                                   " but inside none of its markers, so the bots would "
+                                                   "think the player is in region 0");
         }
     }
 }
@@ -555,6 +804,15 @@ Json Point(const glm::vec3& p) {
     return Json::array({Clean(p.x), Clean(p.y), Clean(p.z)});
 }
 
+std::string HexColour(const glm::vec3& c) {
+    char buffer[16];
+    const auto channel = [](float v) {
+        return static_cast<unsigned>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
+    std::snprintf(buffer, sizeof buffer, "#%02X%02X%02X", channel(c.r), channel(c.g), channel(c.b));
+    return buffer;
+}
+
 } // namespace
 
 std::string_view ToString(ArenaFamily family) {
@@ -583,8 +841,59 @@ std::string_view ToString(ArenaShape shape) {
         return "ring";
     case ArenaShape::Islands:
         return "islands";
+    case ArenaShape::Pair:
+        return "pair";
+    case ArenaShape::Trio:
+        return "trio";
+    case ArenaShape::Quad:
+        return "quad";
     }
     return "?";
+}
+
+bool RegionMarker::Contains(const glm::vec3& point) const {
+    const glm::vec3 offset = glm::abs(point - centre);
+    return offset.x <= size.x * 0.5f && offset.y <= size.y * 0.5f && offset.z <= size.z * 0.5f;
+}
+
+std::vector<glm::vec3> ArenaRegion::AllWanderPoints() const {
+    std::vector<glm::vec3> points = wanderPoints;
+    for (const RegionGate& gate : changeRegion) {
+        points.push_back(gate.at);
+    }
+    return points;
+}
+
+bool ArenaData::IsOnRegion(int region, const glm::vec2& point) const {
+    return std::any_of(floor.begin(), floor.end(), [&](const FloorPiece& piece) {
+        return piece.region == region && InsideOutline(piece.outline, point);
+    });
+}
+
+int ArenaData::RegionAt(const glm::vec2& point) const {
+    for (const FloorPiece& piece : floor) {
+        if (piece.region >= 0 && InsideOutline(piece.outline, point)) {
+            return piece.region;
+        }
+    }
+    return -1;
+}
+
+void ArenaData::FlattenRegions() {
+    if (regions.empty()) {
+        return;
+    }
+    spawnPoints.clear();
+    startingKills.clear();
+    wanderPoints.clear();
+    for (const ArenaRegion& region : regions) {
+        spawnPoints.insert(spawnPoints.end(), region.spawnPoints.begin(), region.spawnPoints.end());
+        startingKills.insert(startingKills.end(), region.startingKills.begin(), region.startingKills.end());
+        const std::vector<glm::vec3> all = region.AllWanderPoints();
+        wanderPoints.insert(wanderPoints.end(), all.begin(), all.end());
+    }
+    tuning.botSpeed = regions.front().botSpeed;
+    tuning.botWaterForce = regions.front().botWaterForce;
 }
 
 bool ArenaData::IsOnCore(const glm::vec2& point) const {
@@ -618,7 +927,7 @@ ArenaLoad ReadArena(const Json& document, int level) {
         return result;
     }
     for (const auto& [key, value] : document.items()) {
-        if (!kFields.count(key) && !kPlatformFields.count(key)) {
+        if (!kFields.count(key) && !kPlatformFields.count(key) && !kRegionsFields.count(key)) {
             check.Error(Quoted(key), "unknown field");
         }
     }
@@ -632,22 +941,20 @@ ArenaLoad ReadArena(const Json& document, int level) {
     }
     if (const Json* value = member("family")) {
         constexpr std::array kFamilies = {ArenaFamily::Plain, ArenaFamily::Regions, ArenaFamily::Platforms};
-        if (ReadEnum(check, *value, Quoted("family"), kFamilies, arena.family) &&
-            arena.family == ArenaFamily::Regions) {
-            check.Error(Quoted("family"), "the " + std::string(ToString(arena.family)) +
-                                              " family cannot be played in this version of the game");
-        }
+        ReadEnum(check, *value, Quoted("family"), kFamilies, arena.family);
     }
+    const bool regions = arena.family == ArenaFamily::Regions;
     if (const Json* value = member("shape")) {
         constexpr std::array kShapes = {ArenaShape::Round, ArenaShape::Square, ArenaShape::Octagon,
-                                        ArenaShape::Cross, ArenaShape::Ring,   ArenaShape::Islands};
+                                        ArenaShape::Cross, ArenaShape::Ring,   ArenaShape::Islands,
+                                        ArenaShape::Pair,  ArenaShape::Trio,   ArenaShape::Quad};
         ReadEnum(check, *value, Quoted("shape"), kShapes, arena.shape);
     }
     if (const Json* value = member("size")) {
         check.ReadPositive(*value, Quoted("size"), 500.0f, arena.size);
     }
     if (const Json* value = member("floor")) {
-        ReadFloor(check, *value, arena);
+        ReadFloor(check, *value, Quoted("floor"), -1, regions, arena);
     }
     if (const Json* value = member("playerStart")) {
         check.ReadVec3(*value, Quoted("playerStart"), arena.playerStart);
@@ -655,14 +962,30 @@ ArenaLoad ReadArena(const Json& document, int level) {
     if (const Json* value = member("camera")) {
         check.ReadVec3(*value, Quoted("camera"), arena.camera);
     }
-    if (const Json* value = member("spawnPoints")) {
+    if (regions) {
+        for (const std::string& name : kPerRegionFields) {
+            if (document.contains(name)) {
+                check.Error(Quoted(name), "a regions arena lists it in each of its regions");
+            }
+        }
+        if (const Json* value = member("regions")) {
+            ReadRegions(check, *value, arena);
+        }
+    } else if (document.contains("regions")) {
+        check.Error(Quoted("regions"), "only a regions arena has regions");
+    }
+    if (regions) {
+        // Listed per region, read above.
+    } else if (const Json* value = member("spawnPoints")) {
         check.ReadPoints(*value, Quoted("spawnPoints"), 1, arena.spawnPoints);
         if (value->is_array() && value->size() > kMaxBots) {
             check.Error(Quoted("spawnPoints"), "at most " + std::to_string(kMaxBots) + " bots, got " +
                                                    std::to_string(value->size()));
         }
     }
-    if (const Json* value = member("startingKills")) {
+    if (regions) {
+        // Listed per region, read above.
+    } else if (const Json* value = member("startingKills")) {
         if (!value->is_array()) {
             check.Error(Quoted("startingKills"), "expected a list of whole numbers");
         } else if (value->size() > kMostPoints) {
@@ -687,7 +1010,9 @@ ArenaLoad ReadArena(const Json& document, int level) {
             }
         }
     }
-    if (const Json* value = member("wanderPoints")) {
+    if (regions) {
+        // Listed per region, read above.
+    } else if (const Json* value = member("wanderPoints")) {
         check.ReadPoints(*value, Quoted("wanderPoints"), 1, arena.wanderPoints);
     }
     if (const Json* value = member("waterBoosterPoints")) {
@@ -721,7 +1046,7 @@ ArenaLoad ReadArena(const Json& document, int level) {
         }
     }
     if (const Json* value = member("tuning")) {
-        ReadTuning(check, *value, arena.tuning);
+        ReadTuning(check, *value, regions, arena.tuning);
     }
     if (const Json* value = member("theme")) {
         ReadTheme(check, *value, arena.theme);
@@ -738,9 +1063,13 @@ ArenaLoad ReadArena(const Json& document, int level) {
                 check.Error(Quoted("spawnPoints") + "[" + std::to_string(i) + "]", "is not over the floor");
             }
         }
+        if (regions && !arena.regions.empty()) {
+            CheckRegions(check, arena, document.contains("playerStart") && result.errors.empty());
+        }
     }
     check.Finish();
     if (result.errors.empty()) {
+        arena.FlattenRegions();
         result.arena = std::move(arena);
     }
     return result;
@@ -797,27 +1126,77 @@ std::string WriteArena(const ArenaData& arena) {
     out << "  \"family\": \"" << ToString(arena.family) << "\",\n";
     out << "  \"shape\": \"" << ToString(arena.shape) << "\",\n";
     out << "  \"size\": " << Json(Clean(arena.size)).dump() << ",\n";
-    out << "  \"floor\": [\n";
-    for (size_t i = 0; i < arena.floor.size(); ++i) {
-        const FloorPiece& piece = arena.floor[i];
-        Json outline = Json::array();
-        for (const glm::vec2& p : piece.outline) {
-            outline.push_back(Json::array({Clean(p.x), Clean(p.y)}));
+    const auto floor = [&](int region, const char* indent) {
+        std::vector<const FloorPiece*> pieces;
+        for (const FloorPiece& piece : arena.floor) {
+            if (piece.region == region) {
+                pieces.push_back(&piece);
+            }
         }
-        Json entry = Json::object();
-        entry["outline"] = outline;
-        entry["top"] = Clean(piece.top);
-        entry["thickness"] = Clean(piece.thickness);
-        out << "    " << entry.dump() << (i + 1 < arena.floor.size() ? "," : "") << "\n";
-    }
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            Json outline = Json::array();
+            for (const glm::vec2& p : pieces[i]->outline) {
+                outline.push_back(Json::array({Clean(p.x), Clean(p.y)}));
+            }
+            Json entry = Json::object();
+            entry["outline"] = outline;
+            entry["top"] = Clean(pieces[i]->top);
+            entry["thickness"] = Clean(pieces[i]->thickness);
+            out << indent << entry.dump() << (i + 1 < pieces.size() ? "," : "") << "\n";
+        }
+    };
+    const bool regions = arena.family == ArenaFamily::Regions;
+    out << "  \"floor\": [\n";
+    floor(-1, "    ");
     out << "  ],\n";
     out << "  \"playerStart\": " << Point(arena.playerStart).dump() << ",\n";
     out << "  \"camera\": " << Point(arena.camera).dump() << ",\n";
-    points("spawnPoints", arena.spawnPoints);
-    out << "  \"startingKills\": " << Json(arena.startingKills).dump() << ",\n";
-    points("wanderPoints", arena.wanderPoints);
+    if (!regions) {
+        points("spawnPoints", arena.spawnPoints);
+        out << "  \"startingKills\": " << Json(arena.startingKills).dump() << ",\n";
+        points("wanderPoints", arena.wanderPoints);
+    }
     points("waterBoosterPoints", arena.waterBoosterPoints);
     points("speedBoosterPoints", arena.speedBoosterPoints);
+    if (regions) {
+        out << "  \"regions\": [\n";
+        for (size_t r = 0; r < arena.regions.size(); ++r) {
+            const ArenaRegion& region = arena.regions[r];
+            const auto list = [&](const char* name, const std::vector<glm::vec3>& items) {
+                out << "      \"" << name << "\": [";
+                for (size_t i = 0; i < items.size(); ++i) {
+                    out << (i == 0 ? "\n" : ",\n") << "        " << Point(items[i]).dump();
+                }
+                out << (items.empty() ? "" : "\n      ") << "],\n";
+            };
+            out << "    {\n";
+            out << "      \"colour\": \"" << HexColour(region.colour) << "\",\n";
+            out << "      \"floor\": [\n";
+            floor(static_cast<int>(r), "        ");
+            out << "      ],\n";
+            list("spawnPoints", region.spawnPoints);
+            out << "      \"startingKills\": " << Json(region.startingKills).dump() << ",\n";
+            list("wanderPoints", region.wanderPoints);
+            out << "      \"changeRegion\": [";
+            for (size_t i = 0; i < region.changeRegion.size(); ++i) {
+                out << (i == 0 ? "\n" : ",\n")
+                    << "        {\"at\": " << Point(region.changeRegion[i].at).dump()
+                    << ", \"nextRegionID\": " << region.changeRegion[i].nextRegionID << "}";
+            }
+            out << (region.changeRegion.empty() ? "" : "\n      ") << "],\n";
+            out << "      \"markers\": [";
+            for (size_t i = 0; i < region.markers.size(); ++i) {
+                out << (i == 0 ? "\n" : ",\n")
+                    << "        {\"centre\": " << Point(region.markers[i].centre).dump()
+                    << ", \"size\": " << Point(region.markers[i].size).dump() << "}";
+            }
+            out << (region.markers.empty() ? "" : "\n      ") << "],\n";
+            out << "      \"bot\": {\"speed\": " << Json(Clean(region.botSpeed)).dump()
+                << ", \"waterForce\": " << Json(Clean(region.botWaterForce)).dump() << "}\n";
+            out << "    }" << (r + 1 < arena.regions.size() ? "," : "") << "\n";
+        }
+        out << "  ],\n";
+    }
     if (arena.family == ArenaFamily::Platforms) {
         out << "  \"tiles\": [\n";
         for (size_t i = 0; i < arena.tiles.size(); ++i) {
@@ -854,21 +1233,15 @@ std::string WriteArena(const ArenaData& arena) {
     Json tuning = Json::object();
     tuning["firstSpeed"] = Clean(arena.tuning.firstSpeed);
     tuning["playerSpeed"] = Clean(arena.tuning.playerSpeed);
-    tuning["botSpeed"] = Clean(arena.tuning.botSpeed);
+    if (!regions) {
+        tuning["botSpeed"] = Clean(arena.tuning.botSpeed);
+        tuning["botWaterForce"] = Clean(arena.tuning.botWaterForce);
+    }
     tuning["botViewRadius"] = Clean(arena.tuning.botViewRadius);
     tuning["botViewAngle"] = Clean(arena.tuning.botViewAngle);
-    tuning["botWaterForce"] = Clean(arena.tuning.botWaterForce);
     out << "  \"tuning\": " << tuning.dump() << ",\n";
-    const auto colour = [](const glm::vec3& c) {
-        char buffer[16];
-        const auto channel = [](float v) {
-            return static_cast<unsigned>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
-        };
-        std::snprintf(buffer, sizeof buffer, "#%02X%02X%02X", channel(c.r), channel(c.g), channel(c.b));
-        return std::string(buffer);
-    };
-    out << "  \"theme\": {\"floor\": \"" << colour(arena.theme.floor) << "\", \"rim\": \""
-        << colour(arena.theme.rim) << "\", \"sky\": \"" << colour(arena.theme.sky) << "\"}\n";
+    out << "  \"theme\": {\"floor\": \"" << HexColour(arena.theme.floor) << "\", \"rim\": \""
+        << HexColour(arena.theme.rim) << "\", \"sky\": \"" << HexColour(arena.theme.sky) << "\"}\n";
     out << "}\n";
     return out.str();
 }

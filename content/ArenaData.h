@@ -22,6 +22,19 @@
 //     "navigation": {"cellSize", "cellHeight", "agentRadius", "agentHeight", "agentMaxClimb", "tileCells"},
 //     "agent": {"speed", "acceleration", "angularSpeed", "stoppingDistance", "patrolWait"}
 // Other families must not carry them.
+// A "regions" arena is divided into regions. It lists its bots and wander points per region instead of
+// "spawnPoints", "startingKills" and "wanderPoints", its "floor" holds what joins the regions (bridges),
+// and its "tuning" leaves the bots' speed and water to each region's "bot":
+//     "regions": [{"colour": "#RRGGBB",
+//                  "floor": [{"outline", "top", "thickness"}, ...],   the region's own slabs
+//                  "spawnPoints": [[x, y, z], ...], "startingKills": [0, ...],   its bots, in slot order
+//                  "wanderPoints": [[x, y, z], ...],
+//                  "changeRegion": [{"at": [x, y, z], "nextRegionID": 1}, ...],   wander points that lead on
+//                  "markers": [{"centre": [x, y, z], "size": [x, y, z]}, ...],    the region's trigger boxes
+//                  "bot": {"speed": 8, "waterForce": 150}}, ...]
+// A region's slots follow those of the regions before it. Any x of a region's wander points with any z of
+// them must lie on its floor (the last bot is carried to such a pair), and the player must start inside a
+// marker of the region it stands in, unless that is region 0.
 // Every field is required; numbers must be finite. Errors read like
 //   arena 017: field "spawnPoints"[3]: expected [x, y, z]
 #pragma once
@@ -39,7 +52,7 @@
 namespace content {
 
 enum class ArenaFamily : uint8_t { Plain, Regions, Platforms };
-enum class ArenaShape : uint8_t { Round, Square, Octagon, Cross, Ring, Islands };
+enum class ArenaShape : uint8_t { Round, Square, Octagon, Cross, Ring, Islands, Pair, Trio, Quad };
 
 std::string_view ToString(ArenaFamily family);
 std::string_view ToString(ArenaShape shape);
@@ -53,6 +66,38 @@ struct FloorPiece {
     std::vector<glm::vec2> outline;
     float top = 0.0f;
     float thickness = 2.0f;
+    // The region the piece belongs to in a regions arena; -1 for what joins regions and in other arenas.
+    int region = -1;
+};
+
+// A wander point of a region that sends the bots heading for it on into region nextRegionID.
+struct RegionGate {
+    glm::vec3 at{0.0f};
+    int nextRegionID = 0;
+};
+
+// An axis-aligned trigger box: a fighter entering it is in the box's region.
+struct RegionMarker {
+    glm::vec3 centre{0.0f};
+    glm::vec3 size{1.0f};
+
+    bool Contains(const glm::vec3& point) const;
+};
+
+// One region of a regions arena. Its floor pieces are the arena's pieces tagged with its index.
+struct ArenaRegion {
+    glm::vec3 colour{0.5f};
+    std::vector<glm::vec3> spawnPoints;
+    std::vector<int> startingKills;
+    std::vector<glm::vec3> wanderPoints;
+    std::vector<RegionGate> changeRegion;
+    std::vector<RegionMarker> markers;
+    // The region's bot template: its walking speed and the push of one drop.
+    float botSpeed = 8.0f;
+    float botWaterForce = 150.0f;
+
+    // Every wander point of the region, the gates last: the list its bots draw from.
+    std::vector<glm::vec3> AllWanderPoints() const;
 };
 
 // A floor tile that warns, sinks and goes: `destroyTime` seconds after play begins it starts to sink.
@@ -116,6 +161,10 @@ struct ArenaData {
     std::vector<glm::vec3> enemyPoints2;
     ArenaNavigation navigation;
     ArenaAgent agent;
+    // Regions arenas only. Their spawnPoints, startingKills and wanderPoints above (gates included) are the
+    // regions' in region order (filled at load, for everything that reads the arena as a whole), and their
+    // tuning's bot speed and water are region 0's.
+    std::vector<ArenaRegion> regions;
     ArenaTuning tuning;
     ArenaTheme theme;
 
@@ -124,6 +173,12 @@ struct ArenaData {
     bool IsOnFloor(const glm::vec2& point) const;
     // True when (x, z) lies on some piece of the permanent floor.
     bool IsOnCore(const glm::vec2& point) const;
+    // True when (x, z) lies on a piece of region `region`'s own floor.
+    bool IsOnRegion(int region, const glm::vec2& point) const;
+    // The region of the floor piece under (x, z), -1 over what joins regions or off the floor.
+    int RegionAt(const glm::vec2& point) const;
+    // Fills the arena-wide lists from the regions (see above).
+    void FlattenRegions();
 };
 
 struct ArenaLoad {

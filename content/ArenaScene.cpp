@@ -35,6 +35,7 @@
 #include "content/PlatformArena.h"
 #include "content/ProcessObjects.h"
 #include "content/UiKit.h"
+#include "game/ChangePlayerRegion.h"
 #include "match/CameraController.h"
 #include "match/GameManager.h"
 #include "match/GameManager2.h"
@@ -73,6 +74,21 @@ struct Kinds<Family0> {
     using Look = PlayerCharSettings;
     using Sight = FieldOfView;
     using Boosters = BoosterGenerator;
+};
+template <>
+struct Kinds<Family1> {
+    using Manager = GameManager1;
+    using Movement = MoveSpinner1;
+    using Gun = Shoot1;
+    using Water = Bullet1;
+    using BotWater = BotBullet1;
+    using BotGun = BulletSpawner1;
+    using BotMovement = RandomMovement1;
+    using BotSight = BotFieldOfView1;
+    using Growth = PowerUp1;
+    using Look = PlayerCharSettings1;
+    using Sight = FieldOfView1;
+    using Boosters = BoosterGenerator1;
 };
 template <>
 struct Kinds<Family2> {
@@ -176,13 +192,19 @@ void SlabCollider(GameObject& slab, const engine::Mesh& mesh, bool faceUp) {
 
 void BuildFloor(engine::Scene& scene, const ArenaData& arena, bool faceUp) {
     GameObject& floor = scene.CreateObject("Floor");
-    const Color top(arena.theme.floor, 1.0f);
-    const Color side(arena.theme.rim, 1.0f);
     auto material = Lit(Color(1.0f), 0.15f);
     for (size_t i = 0; i < arena.floor.size(); ++i) {
         GameObject& piece = scene.CreateObject("FloorPiece" + std::to_string(i), &floor.transform());
         piece.SetLayer(layers::kFloor);
-        const auto mesh = SlabMesh(arena.floor[i], top, side);
+        // A region reads at a glance by its own colour, its edges a shade of it; what joins regions keeps
+        // the arena's colours.
+        const int region = arena.floor[i].region;
+        const glm::vec3 topColour = region >= 0 && region < static_cast<int>(arena.regions.size())
+                                        ? arena.regions[static_cast<size_t>(region)].colour
+                                        : arena.theme.floor;
+        const glm::vec3 sideColour =
+            region >= 0 ? glm::mix(topColour, arena.theme.rim, 0.55f) : arena.theme.rim;
+        const auto mesh = SlabMesh(arena.floor[i], Color(topColour, 1.0f), Color(sideColour, 1.0f));
         auto& renderer = piece.AddComponent<engine::MeshRenderer>();
         renderer.mesh = mesh;
         renderer.material = material;
@@ -254,6 +276,42 @@ std::vector<engine::Ref<GameObject>> BuildPoints(engine::Scene& scene, const cha
 
 std::vector<engine::Ref<GameObject>> BuildWanderPoints(engine::Scene& scene, const ArenaData& arena) {
     return BuildPoints(scene, "WanderPoints", "WanderPoint", arena.wanderPoints);
+}
+
+// Each region's wander points, its gates into the next region last, and its markers.
+std::vector<EnemyPoints> BuildRegions(engine::Scene& scene, const ArenaData& arena) {
+    std::vector<EnemyPoints> regions;
+    for (size_t r = 0; r < arena.regions.size(); ++r) {
+        const ArenaRegion& region = arena.regions[r];
+        const std::string name = "Region" + std::to_string(r);
+        EnemyPoints points;
+        points.enemyPoints =
+            BuildPoints(scene, (name + "Points").c_str(), "WanderPoint", region.wanderPoints);
+        GameObject& gates = scene.CreateObject(name + "Gates");
+        for (size_t i = 0; i < region.changeRegion.size(); ++i) {
+            GameObject& gate = scene.CreateObject("Gate" + std::to_string(i), &gates.transform());
+            gate.transform().SetPosition(region.changeRegion[i].at);
+            gate.SetLayer(layers::kMarkers);
+            auto& volume = gate.AddComponent<engine::SphereCollider>();
+            volume.SetRadius(2.0f);
+            volume.SetIsTrigger(true);
+            gate.AddComponent<ChangeRegion>().nextRegionID = region.changeRegion[i].nextRegionID;
+            points.enemyPoints.emplace_back(&gate);
+        }
+        GameObject& markers = scene.CreateObject(name + "Markers");
+        for (size_t i = 0; i < region.markers.size(); ++i) {
+            GameObject& marker = scene.CreateObject("Marker" + std::to_string(i), &markers.transform());
+            marker.tag = ChangePlayerRegion::kTag;
+            marker.transform().SetPosition(region.markers[i].centre);
+            marker.SetLayer(layers::kMarkers);
+            auto& box = marker.AddComponent<engine::BoxCollider>();
+            box.SetSize(region.markers[i].size);
+            box.SetIsTrigger(true);
+            marker.AddComponent<ChangePlayerRegion>().regionID = static_cast<int>(r);
+        }
+        regions.push_back(std::move(points));
+    }
+    return regions;
 }
 
 engine::ParticleSystem& Splash(GameObject& object, const Color& colour, int burst) {
@@ -343,6 +401,8 @@ struct Templates {
     const Template* playerWater = nullptr;
     std::vector<const Template*> botWater;
     const Template* bot = nullptr;
+    // Arenas of regions: region r's bots are copies of entry r.
+    std::vector<const Template*> regionBots;
     const Template* waterPickup = nullptr;
     const Template* speedPickup = nullptr;
 };
@@ -385,19 +445,35 @@ const Template& PickupTemplate(ArenaAssets& assets, bool water, const Template& 
         water ? "waterRangeBooster" : "speedUpBooster");
 }
 
+// The flash a bot of an arena of regions arrives in when it is carried to the player.
+engine::ParticleSystem& TransportFlash(GameObject& object) {
+    auto& flash = Splash(object, Rgb(0xFFFFFF), 90);
+    flash.startSpeed = {4.0f, 9.0f};
+    flash.startSize = {0.25f, 0.5f};
+    flash.gravityModifier = -0.4f;
+    flash.emission = 1.0f;
+    return flash;
+}
+
 template <class Family>
-const Template& BotTemplate(ArenaAssets& assets, const ArenaData& arena, const Templates& templates) {
+const Template& BotTemplate(ArenaAssets& assets, std::string name, const ArenaTuning& tuning,
+                            const ArenaAgent& agentSettings, const Templates& templates) {
     using K = Kinds<Family>;
     return assets.Add(
-        "Bot",
-        [tuning = arena.tuning, agentSettings = arena.agent, namePanel = templates.namePanel,
+        std::move(name),
+        [tuning, agentSettings, namePanel = templates.namePanel,
          botWater = templates.botWater](GameObject& root) {
             FighterBody(root, layers::kFighters);
-            // Exactly three children before the model that the roster adds: rings and the boost sparkle.
+            // The children before the model that the roster adds (the family's rules count them): rings, the
+            // boost sparkle and, in the arenas of regions, the transport flash.
             GameObject& speedRing = BoosterRing(root, "SpeedRing", ui::colour::kSpeed, kBotRingScale / 3.0f);
             GameObject& waterRing = BoosterRing(root, "WaterRing", ui::colour::kWater, kBotRingScale / 3.0f);
             GameObject& boost = root.scene().CreateObject("BoostEffect", &root.transform());
             auto& boostEffect = Sparkles(boost, Rgb(0xFFF1A8));
+            engine::ParticleSystem* transport = nullptr;
+            if constexpr (kHasRegions<Family>) {
+                transport = &TransportFlash(root.scene().CreateObject("Transport", &root.transform()));
+            }
             auto& gun = root.AddComponent<typename K::BotGun>();
             gun.NamePanelPrefab = namePanel;
             gun.BulletForceBot0 = tuning.botWaterForce;
@@ -421,6 +497,11 @@ const Template& BotTemplate(ArenaAssets& assets, const ArenaData& arena, const T
             movement.MAsk = Mask(layers::kFloor);
             movement.speedUpBoosterObject = &speedRing;
             movement.speedUpBoosterEffect = &boostEffect;
+            if constexpr (kHasRegions<Family>) {
+                movement.transportationSystem = transport;
+            } else {
+                (void)transport;
+            }
             auto& sight = root.AddComponent<typename K::BotSight>();
             sight.viewRadius = tuning.botViewRadius;
             sight.viewAngle = tuning.botViewAngle;
@@ -464,7 +545,17 @@ Templates BuildTemplates(ArenaAssets& assets, const ArenaData& arena) {
         kWalksPaths<Family> ? Mask(layers::kFloor) | Mask(layers::kDefault) : Mask(layers::kFloor);
     templates.waterPickup = &PickupTemplate(assets, true, waterLabel, restOn);
     templates.speedPickup = &PickupTemplate(assets, false, speedLabel, restOn);
-    templates.bot = &BotTemplate<Family>(assets, arena, templates);
+    if constexpr (kHasRegions<Family>) {
+        for (size_t r = 0; r < arena.regions.size(); ++r) {
+            ArenaTuning tuning = arena.tuning;
+            tuning.botSpeed = arena.regions[r].botSpeed;
+            tuning.botWaterForce = arena.regions[r].botWaterForce;
+            templates.regionBots.push_back(
+                &BotTemplate<Family>(assets, "Bot" + std::to_string(r), tuning, arena.agent, templates));
+        }
+    } else {
+        templates.bot = &BotTemplate<Family>(assets, "Bot", arena.tuning, arena.agent, templates);
+    }
     return templates;
 }
 
@@ -603,7 +694,12 @@ bool BuildArena(engine::Scene& scene, const ArenaData& arena) {
     const Cameras cameras = BuildCameras(scene, arena);
     BuildFloor(scene, arena, kWalksPaths<Family>);
     std::vector<engine::Ref<DestroyPlatform>> tiles = BuildTiles(scene, arena);
-    std::vector<engine::Ref<GameObject>> wanderPoints = BuildWanderPoints(scene, arena);
+    WanderPointsOf<Family> wanderPoints;
+    if constexpr (kHasRegions<Family>) {
+        wanderPoints = BuildRegions(scene, arena);
+    } else {
+        wanderPoints = BuildWanderPoints(scene, arena);
+    }
     GameObject& effects = scene.CreateObject("Effects");
     GameObject& playerDeath = scene.CreateObject("PlayerDeath", &effects.transform());
     auto& playerSplash = Splash(playerDeath, ui::colour::kWater, 90);
@@ -636,14 +732,23 @@ bool BuildArena(engine::Scene& scene, const ArenaData& arena) {
     match.playerMOve = player.movement;
     match.PlayerParticles = player.particles;
     match.SetIdentityData(identities, &FlagPictures());
-    match.numberOfSpawners = arena.botCount();
-    match.spawnerPrefab = templates.bot;
+    if constexpr (kHasRegions<Family>) {
+        for (const ArenaRegion& region : arena.regions) {
+            match.numberOfSpawners.push_back(static_cast<int>(region.spawnPoints.size()));
+            match.spawnPoints.push_back({region.spawnPoints});
+        }
+        match.spawnerPrefab = templates.regionBots;
+    } else {
+        match.numberOfSpawners = arena.botCount();
+        match.spawnerPrefab = templates.bot;
+        match.spawnPoints = arena.spawnPoints;
+    }
+    // In slot order, which in an arena of regions is region by region.
     match.botsKillCounts = arena.startingKills;
     match.enemyPoints = std::move(wanderPoints);
     for (const CharacterModel& character : Characters()) {
         match.botModels.push_back(character.model);
     }
-    match.spawnPoints = arena.spawnPoints;
     match.PlayerDeath = &playerSplash;
     match.EnemyDeath = &enemySplash;
     match.firstSpeed = arena.tuning.firstSpeed;
@@ -663,13 +768,12 @@ bool BuildArenaScene(engine::Scene& scene, const ArenaData& arena) {
     switch (arena.family) {
     case ArenaFamily::Plain:
         return BuildArena<Family0>(scene, arena);
+    case ArenaFamily::Regions:
+        return BuildArena<Family1>(scene, arena);
     case ArenaFamily::Platforms:
         return BuildArena<Family2>(scene, arena);
-    case ArenaFamily::Regions:
-        break;
     }
-    engine::Log::Line(ArenaLabel(arena.level), ": the ", ToString(arena.family),
-                      " family cannot be played in this version of the game");
+    engine::Log::Line(ArenaLabel(arena.level), ": an arena of an unknown family");
     return false;
 }
 

@@ -127,8 +127,23 @@ void CheckArenaLoad(const content::ArenaLoad& load, int level) {
     FUZZ_REQUIRE(load.errors.empty(), label + ": accepted with errors: " + load.errors.front());
     const content::ArenaData& arena = *load.arena;
     FUZZ_REQUIRE(arena.level == level, label + ": accepted as level " + std::to_string(arena.level));
-    FUZZ_REQUIRE(arena.family == content::ArenaFamily::Plain,
-                 label + ": accepted a family this version cannot play");
+    FUZZ_REQUIRE(arena.regions.empty() == (arena.family != content::ArenaFamily::Regions),
+                 label + ": accepted regions in an arena of another family, or a regions arena without them");
+    for (size_t r = 0; r < arena.regions.size(); ++r) {
+        const content::ArenaRegion& region = arena.regions[r];
+        const std::vector<glm::vec3> wander = region.AllWanderPoints();
+        FUZZ_REQUIRE(!wander.empty(), label + ": accepted a region without wander points");
+        for (const content::RegionGate& gate : region.changeRegion) {
+            FUZZ_REQUIRE(gate.nextRegionID >= 0 && gate.nextRegionID < static_cast<int>(arena.regions.size()),
+                         label + ": accepted a gate into region " + std::to_string(gate.nextRegionID));
+        }
+        for (const glm::vec3& a : wander) {
+            for (const glm::vec3& b : wander) {
+                FUZZ_REQUIRE(arena.IsOnRegion(static_cast<int>(r), {a.x, b.z}),
+                             label + ": accepted a region whose last bot could be carried off its floor");
+            }
+        }
+    }
     FUZZ_REQUIRE(std::isfinite(arena.size) && arena.size > 0.0f && arena.size <= 500.0f,
                  label + ": accepted size " + std::to_string(arena.size));
     FUZZ_REQUIRE(!arena.floor.empty() && arena.floor.size() <= 64,

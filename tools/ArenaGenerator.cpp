@@ -57,10 +57,11 @@ float Strength(int level) {
     return kStrength.back().kills;
 }
 
-// The first levels teach on wide, simple floors; then every shape comes round in turn, and every other
-// arena shrinks as it is played. The ring and the islands have gaps a bot walking straight at its goal
-// falls into, and the cross has corners it cuts across; their bots find their way on a walkable mesh, and
-// their floors fall away tile by tile.
+// The first levels teach on wide, simple floors; then every shape comes round in turn: a third of the
+// arenas shrink as they are played, a third are divided into regions. The ring and the islands have gaps a
+// bot walking straight at its goal falls into, and the cross has corners it cuts across; their bots find
+// their way on a walkable mesh, and their floors fall away tile by tile. The pair, the trio and the quad are
+// two to four platforms joined by wide bridges, each platform a region with its own bots.
 struct Design {
     ArenaShape shape;
     content::ArenaFamily family;
@@ -68,12 +69,19 @@ struct Design {
 constexpr std::array<Design, 3> kFirstShapes = {{{ArenaShape::Round, content::ArenaFamily::Plain},
                                                  {ArenaShape::Octagon, content::ArenaFamily::Plain},
                                                  {ArenaShape::Square, content::ArenaFamily::Plain}}};
-constexpr std::array<Design, 6> kShapeCycle = {{{ArenaShape::Cross, content::ArenaFamily::Platforms},
+constexpr std::array<Design, 9> kShapeCycle = {{{ArenaShape::Cross, content::ArenaFamily::Platforms},
                                                 {ArenaShape::Round, content::ArenaFamily::Plain},
+                                                {ArenaShape::Pair, content::ArenaFamily::Regions},
                                                 {ArenaShape::Ring, content::ArenaFamily::Platforms},
                                                 {ArenaShape::Square, content::ArenaFamily::Plain},
+                                                {ArenaShape::Trio, content::ArenaFamily::Regions},
                                                 {ArenaShape::Islands, content::ArenaFamily::Platforms},
-                                                {ArenaShape::Octagon, content::ArenaFamily::Plain}}};
+                                                {ArenaShape::Octagon, content::ArenaFamily::Plain},
+                                                {ArenaShape::Quad, content::ArenaFamily::Regions}}};
+
+// The regions' own colours, bright and far apart in hue so that each platform reads as its own at a glance;
+// each arena takes them from a different start.
+const std::array<unsigned, 5> kRegionColours = {0xFF8A7A, 0x6FD6B0, 0x7EB6FF, 0xFFD45C, 0xC9A2FF};
 
 struct Palette {
     glm::vec3 floor;
@@ -261,6 +269,10 @@ Shrinking ShrinkingFloor(ArenaShape shape, float r) {
 std::vector<FloorPiece> Floor(ArenaShape shape, float r) {
     std::vector<FloorPiece> floor;
     switch (shape) {
+    case ArenaShape::Pair:
+    case ArenaShape::Trio:
+    case ArenaShape::Quad:
+        break; // laid out with their regions (BuildRegions)
     case ArenaShape::Round:
         floor.push_back(Polygon({0, 0}, r, 32, 0.0f));
         break;
@@ -381,6 +393,10 @@ Starts StartPlaces(ArenaShape shape, float r, int bots) {
         }
     };
     switch (shape) {
+    case ArenaShape::Pair:
+    case ArenaShape::Trio:
+    case ArenaShape::Quad:
+        break; // placed with their regions (BuildRegions)
     case ArenaShape::Round:
     case ArenaShape::Octagon:
     case ArenaShape::Square:
@@ -497,6 +513,251 @@ std::vector<glm::vec3> PatrolPoints(const Shrinking& layout) {
     return points;
 }
 
+// ------------------------------------------------------------------------------------ arenas of regions
+
+// An axis-aligned rectangle of floor, seen from above.
+struct Box {
+    glm::vec2 low;
+    glm::vec2 high;
+
+    glm::vec2 Centre() const { return (low + high) * 0.5f; }
+    glm::vec2 Size() const { return high - low; }
+    bool Holds(const glm::vec2& p, float margin) const {
+        return p.x >= low.x + margin && p.x <= high.x - margin && p.y >= low.y + margin &&
+               p.y <= high.y - margin;
+    }
+    FloorPiece Slab() const { return Piece({low, {high.x, low.y}, high, {low.x, high.y}}); }
+};
+
+// Platforms, one per region, and the bridges between them. A bridge is three quarters as wide as the side
+// it meets and the gap short, so that from a gate at a bridge's mouth a bot walking straight reaches every
+// wander point of the region across, and every wander point of its own region reaches the gate.
+struct RegionPlan {
+    std::vector<Box> platforms;
+    struct Bridge {
+        int from;
+        int to;
+        Box deck;
+        glm::vec2 fromGate; // inside `from`, on the bridge's line
+        glm::vec2 toGate;   // inside `to`
+    };
+    std::vector<Bridge> bridges;
+};
+
+constexpr float kGateDepth = 3.5f;     // how far inside its platform a gate sits
+constexpr float kBridgeOverlap = 0.5f; // a bridge reaches onto the platforms it joins
+constexpr float kRegionMargin = 3.0f;  // wander points and starts keep this far from a platform's edge
+constexpr float kMarkerHeight = 12.0f; // a marker reaches from under the floor to over a grown fighter
+constexpr float kGateClearance = 4.5f; // no other wander point within this of a gate
+
+// A bridge between two platforms side by side along x (`alongX`) or along z, centred on `line`.
+RegionPlan::Bridge Join(const RegionPlan& plan, int from, int to, bool alongX, float line, float width) {
+    const Box& a = plan.platforms[static_cast<size_t>(from)];
+    const Box& b = plan.platforms[static_cast<size_t>(to)];
+    RegionPlan::Bridge bridge{from, to, {}, {}, {}};
+    if (alongX) {
+        const bool aLeft = a.high.x <= b.low.x;
+        const float nearA = aLeft ? a.high.x : a.low.x;
+        const float nearB = aLeft ? b.low.x : b.high.x;
+        bridge.deck = {{std::min(nearA, nearB) - kBridgeOverlap, line - width * 0.5f},
+                       {std::max(nearA, nearB) + kBridgeOverlap, line + width * 0.5f}};
+        bridge.fromGate = {nearA + (aLeft ? -kGateDepth : kGateDepth), line};
+        bridge.toGate = {nearB + (aLeft ? kGateDepth : -kGateDepth), line};
+    } else {
+        const bool aBelow = a.high.y <= b.low.y;
+        const float nearA = aBelow ? a.high.y : a.low.y;
+        const float nearB = aBelow ? b.low.y : b.high.y;
+        bridge.deck = {{line - width * 0.5f, std::min(nearA, nearB) - kBridgeOverlap},
+                       {line + width * 0.5f, std::max(nearA, nearB) + kBridgeOverlap}};
+        bridge.fromGate = {line, nearA + (aBelow ? -kGateDepth : kGateDepth)};
+        bridge.toGate = {line, nearB + (aBelow ? kGateDepth : -kGateDepth)};
+    }
+    return bridge;
+}
+
+RegionPlan PlanRegions(ArenaShape shape, float r) {
+    RegionPlan plan;
+    const float gap = 0.22f * r;
+    switch (shape) {
+    case ArenaShape::Pair: {
+        // Two wide platforms side by side.
+        const float side = 0.95f * r;
+        plan.platforms = {{{-gap * 0.5f - side, -side * 0.5f}, {-gap * 0.5f, side * 0.5f}},
+                          {{gap * 0.5f, -side * 0.5f}, {gap * 0.5f + side, side * 0.5f}}};
+        plan.bridges.push_back(Join(plan, 0, 1, true, 0.0f, 0.75f * side));
+        break;
+    }
+    case ArenaShape::Trio: {
+        // An L of three: the corner platform joined to one beside it and one behind it.
+        const float side = 0.85f * r;
+        const float near = gap * 0.5f;
+        plan.platforms = {{{-near - side, -near - side}, {-near, -near}},
+                          {{near, -near - side}, {near + side, -near}},
+                          {{-near - side, near}, {-near, near + side}}};
+        const float width = 0.75f * side;
+        const float mid = near + side * 0.5f;
+        plan.bridges.push_back(Join(plan, 0, 1, true, -mid, width));
+        plan.bridges.push_back(Join(plan, 0, 2, false, -mid, width));
+        break;
+    }
+    default: {
+        // Four platforms round a square hole, each joined to its two neighbours.
+        const float side = 0.78f * r;
+        const float near = gap * 0.5f;
+        plan.platforms = {{{-near - side, -near - side}, {-near, -near}},
+                          {{near, -near - side}, {near + side, -near}},
+                          {{near, near}, {near + side, near + side}},
+                          {{-near - side, near}, {-near, near + side}}};
+        const float width = 0.75f * side;
+        const float mid = near + side * 0.5f;
+        plan.bridges.push_back(Join(plan, 0, 1, true, -mid, width));
+        plan.bridges.push_back(Join(plan, 1, 2, false, mid, width));
+        plan.bridges.push_back(Join(plan, 2, 3, true, mid, width));
+        plan.bridges.push_back(Join(plan, 3, 0, false, -mid, width));
+        break;
+    }
+    }
+    return plan;
+}
+
+// A grid over the platform well inside its edges. Being a grid over a rectangle, any of its x with any of
+// its z is on the platform too: where the last bot is carried to.
+std::vector<glm::vec3> RegionWanderPoints(const Box& platform) {
+    std::vector<glm::vec3> points;
+    const glm::vec2 inner = platform.Size() - glm::vec2(2.0f * kRegionMargin);
+    const int columns = std::max(2, static_cast<int>(std::round(inner.x / 6.0f)) + 1);
+    const int rows = std::max(2, static_cast<int>(std::round(inner.y / 6.0f)) + 1);
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const glm::vec2 p =
+                platform.low + glm::vec2(kRegionMargin) +
+                inner * glm::vec2(static_cast<float>(column) / static_cast<float>(columns - 1),
+                                  static_cast<float>(row) / static_cast<float>(rows - 1));
+            points.push_back(Round2(glm::vec3(p.x, kFighterHeight, p.y)));
+        }
+    }
+    return points;
+}
+
+// The bots per region: the player's own region gets no more than its share, the others the rest.
+std::vector<int> ShareBots(int bots, int regions, int playerRegion) {
+    std::vector<int> share(static_cast<size_t>(regions), 0);
+    const int quiet = std::max(1, bots / regions);
+    share[static_cast<size_t>(playerRegion)] = quiet;
+    for (int left = bots - quiet, r = 0; left > 0; r = (r + 1) % regions) {
+        if (r != playerRegion) {
+            ++share[static_cast<size_t>(r)];
+            --left;
+        }
+    }
+    return share;
+}
+
+void BuildRegions(ArenaData& arena, int bots, const std::vector<int>& kills) {
+    const RegionPlan plan = PlanRegions(arena.shape, arena.size);
+    const int count = static_cast<int>(plan.platforms.size());
+    const int playerRegion = arena.level % count;
+    const std::vector<int> share = ShareBots(bots, count, playerRegion);
+
+    arena.floor.clear();
+    for (const RegionPlan::Bridge& bridge : plan.bridges) {
+        arena.floor.push_back(bridge.deck.Slab());
+    }
+    arena.regions.assign(static_cast<size_t>(count), {});
+    for (int r = 0; r < count; ++r) {
+        const Box& platform = plan.platforms[static_cast<size_t>(r)];
+        FloorPiece slab = platform.Slab();
+        slab.region = r;
+        arena.floor.push_back(std::move(slab));
+        content::ArenaRegion& region = arena.regions[static_cast<size_t>(r)];
+        const unsigned rgb = kRegionColours[static_cast<size_t>(arena.level + r) % kRegionColours.size()];
+        region.colour = glm::mix(Hex(rgb), arena.theme.floor, 0.2f);
+        region.wanderPoints = RegionWanderPoints(platform);
+        const glm::vec2 centre = platform.Centre();
+        region.markers.push_back({Round2(glm::vec3(centre.x, kFighterHeight, centre.y)),
+                                  Round2(glm::vec3(platform.Size().x, kMarkerHeight, platform.Size().y))});
+        region.botSpeed = arena.tuning.botSpeed;
+        region.botWaterForce = arena.tuning.botWaterForce;
+    }
+    for (const RegionPlan::Bridge& bridge : plan.bridges) {
+        arena.regions[static_cast<size_t>(bridge.from)].changeRegion.push_back(
+            {Round2(glm::vec3(bridge.fromGate.x, kFighterHeight, bridge.fromGate.y)), bridge.to});
+        arena.regions[static_cast<size_t>(bridge.to)].changeRegion.push_back(
+            {Round2(glm::vec3(bridge.toGate.x, kFighterHeight, bridge.toGate.y)), bridge.from});
+    }
+    // A bot arriving at a plain wander point must not stand in a gate's volume as well.
+    for (content::ArenaRegion& region : arena.regions) {
+        std::erase_if(region.wanderPoints, [&](const glm::vec3& p) {
+            return std::any_of(region.changeRegion.begin(), region.changeRegion.end(),
+                               [&](const content::RegionGate& gate) {
+                                   return glm::distance(glm::vec2(p.x, p.z),
+                                                        glm::vec2(gate.at.x, gate.at.z)) < kGateClearance;
+                               });
+        });
+    }
+
+    // The player in the middle of its platform; each bot at the first place of its platform, going round
+    // from the far side, that keeps it out of everyone's opening stream and off everyone's toes.
+    const glm::vec2 player = Round2(plan.platforms[static_cast<size_t>(playerRegion)].Centre());
+    arena.playerStart = glm::vec3(player.x, kFighterHeight, player.y);
+    std::vector<glm::vec2> placed{player};
+    std::vector<float> ranges{OpeningRange(0)};
+    const auto clear = [&](const glm::vec2& point, float range) {
+        for (size_t i = 0; i < placed.size(); ++i) {
+            const float apart = glm::distance(point, placed[i]);
+            if (apart < (i == 0 ? kPlayerRoom : kBotRoom) || InOpeningStream(placed[i], point, ranges[i]) ||
+                InOpeningStream(point, placed[i], range)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    size_t slot = 0;
+    for (int r = 0; r < count; ++r) {
+        const Box& platform = plan.platforms[static_cast<size_t>(r)];
+        content::ArenaRegion& region = arena.regions[static_cast<size_t>(r)];
+        for (int k = 0; k < share[static_cast<size_t>(r)]; ++k, ++slot) {
+            const float range = OpeningRange(kills[slot]);
+            glm::vec2 best(0.0f);
+            bool found = false;
+            // Rings out from the middle, and on each ring the places in a fixed order, so the design is
+            // repeatable.
+            const float reach = 0.5f * std::min(platform.Size().x, platform.Size().y) - kRegionMargin;
+            for (float radius = 0.55f * reach; radius <= 1.5f * reach && !found; radius += 0.5f) {
+                for (int step = 0; step < 48 && !found; ++step) {
+                    const glm::vec2 point =
+                        Round2(platform.Centre() + Polar(radius, 90.0f + 7.5f * static_cast<float>(step) +
+                                                                     45.0f * static_cast<float>(k)));
+                    if (platform.Holds(point, kRegionMargin) && clear(point, range)) {
+                        best = point;
+                        found = true;
+                    }
+                }
+            }
+            // A platform too crowded for the rings: any clear point of a fine grid over it.
+            for (float x = platform.low.x + kRegionMargin; x <= platform.high.x - kRegionMargin && !found;
+                 x += 0.5f) {
+                for (float z = platform.low.y + kRegionMargin; z <= platform.high.y - kRegionMargin && !found;
+                     z += 0.5f) {
+                    const glm::vec2 point = Round2(glm::vec2(x, z));
+                    if (clear(point, range)) {
+                        best = point;
+                        found = true;
+                    }
+                }
+            }
+            if (!found) {
+                best = Round2(platform.Centre());
+            }
+            placed.push_back(best);
+            ranges.push_back(range);
+            region.spawnPoints.push_back(glm::vec3(best.x, kFighterHeight, best.y));
+            region.startingKills.push_back(kills[slot]);
+        }
+    }
+    arena.FlattenRegions();
+}
+
 } // namespace
 
 content::ArenaData GenerateArena(int level) {
@@ -522,18 +783,29 @@ content::ArenaData GenerateArena(int level) {
         // Fighters stand 1.5 wide at the start; the mesh keeps them a little off the edges.
         arena.navigation = {0.3f, 0.1f, 1.0f, 4.0f, 0.5f, 32};
         arena.agent = {arena.tuning.botSpeed, 30.0f, 360.0f, 1.5f, 0.5f};
-    } else {
+    } else if (arena.family != content::ArenaFamily::Regions) {
         arena.floor = Floor(arena.shape, r);
     }
     arena.tuning.botWaterForce = BotWaterForceForLevel(level);
+    const Palette& palette = kPalettes[static_cast<size_t>(level * 5) % kPalettes.size()];
+    arena.theme = {palette.floor, palette.rim, palette.sky};
 
-    Starts starts = StartPlaces(arena.shape, r, rules.bots);
     std::vector<int> kills;
     for (int i = 0; i < rules.bots; ++i) {
         // The later slots carry more, so a lobby mixes fresh and seasoned bots.
         const float share = static_cast<float>(i + 1) / static_cast<float>(rules.bots);
         kills.push_back(static_cast<int>(std::floor(Strength(level) * share + 0.25f)));
     }
+    if (arena.family == content::ArenaFamily::Regions) {
+        BuildRegions(arena, rules.bots, kills);
+        arena.camera = Round2(arena.playerStart + kCameraOffset);
+        for (size_t i = 0; i < arena.wanderPoints.size(); ++i) {
+            (i % 2 == 0 ? arena.waterBoosterPoints : arena.speedBoosterPoints)
+                .push_back(arena.wanderPoints[i]);
+        }
+        return arena;
+    }
+    Starts starts = StartPlaces(arena.shape, r, rules.bots);
     // Steeper or flatter lines where the floor cuts the first short.
     const glm::vec2 lines[] = {{kLineStep, -kLineStep}, {4.5f, -3.0f}, {3.0f, -4.5f}, {5.2f, -1.5f},
                                {4.2f, -4.2f},           {5.0f, -2.5f}, {2.6f, -5.0f}, {3.2f, -3.6f}};
@@ -560,8 +832,6 @@ content::ArenaData GenerateArena(int level) {
     for (size_t i = 0; i < arena.wanderPoints.size(); ++i) {
         (i % 2 == 0 ? arena.waterBoosterPoints : arena.speedBoosterPoints).push_back(arena.wanderPoints[i]);
     }
-    const Palette& palette = kPalettes[static_cast<size_t>(level * 5) % kPalettes.size()];
-    arena.theme = {palette.floor, palette.rim, palette.sky};
     return arena;
 }
 

@@ -1,9 +1,11 @@
 // tools/ArenaGenerator.h: makes the arena of every level from a short design table.
 //
 // The table (ArenaGenerator.cpp) sets, by band of levels, the lobby size, the arena's size and how many
-// starting kills the bots carry; the shape cycles through round, square, octagon, cross, ring and islands.
-// Everything else (floor pieces, spawn, wander and booster points, camera start, colours) follows from
-// the shape and size. The generated files are committed in assets/arenas; a test checks they match.
+// starting kills the bots carry; after three plain levels the shape cycles through cross, round, pair, ring,
+// square, trio, islands, octagon and quad, each shape with its family (the cross, the ring and the islands
+// shrink as they are played; the pair, the trio and the quad are divided into regions). Everything else
+// (floor pieces, spawn, wander and booster points, camera start, colours) follows from the shape and size.
+// The generated files are committed in assets/arenas; a test checks they match.
 #pragma once
 
 #include "content/ArenaData.h"

@@ -64,7 +64,7 @@ TEST(ArenaData, BadFieldsAreNamedWithTheirProblem) {
              for (int i = 0; i < 1000; ++i)
                  d["floor"].push_back(d["floor"][0]);
          },
-         "arena 017: field \"floor\": at most 64 pieces, got 1001"},
+         "arena 017: field \"floor\": at most 64 pieces in the arena, got 1001"},
         {"a deep value",
          [](json& d) { d["size"] = json::parse(std::string(100000, '[') + std::string(100000, ']')); },
          "arena 017: field \"size\": expected a number, got [[[[...]]]]"},
@@ -220,10 +220,118 @@ TEST(ArenaData, OnlyAPlatformsArenaCarriesTiles) {
     plain["tiles"] = PlatformArena()["tiles"];
     EXPECT_EQ(content::ReadArena(plain, 17).errors.at(0),
               "arena 017: field \"tiles\": only a platforms arena has tiles");
-    json regions = ValidArena();
-    regions["family"] = "regions";
-    EXPECT_EQ(content::ReadArena(regions, 17).errors.at(0),
-              "arena 017: field \"family\": the regions family cannot be played in this version of the game");
+}
+
+// Level 12: four platforms round a hole, the player in region 0.
+constexpr int kRegionLevel = 12;
+
+json RegionArena() {
+    return json::parse(content::WriteArena(tools::GenerateArena(kRegionLevel)));
+}
+
+TEST(ArenaData, TheRegionLayoutReadsBackAndEveryBrokenReferenceIsNamed) {
+    const content::ArenaData generated = tools::GenerateArena(kRegionLevel);
+    ASSERT_EQ(generated.family, content::ArenaFamily::Regions);
+    ASSERT_EQ(generated.regions.size(), 4u);
+    const ArenaLoad good = content::ReadArena(RegionArena(), kRegionLevel);
+    ASSERT_TRUE(good.arena) << (good.errors.empty() ? "" : good.errors[0]);
+    EXPECT_EQ(content::WriteArena(*good.arena), content::WriteArena(generated));
+    // Everything reading the arena as a whole sees the regions' bots in slot order.
+    size_t slot = 0;
+    for (const content::ArenaRegion& region : good.arena->regions) {
+        for (const glm::vec3& spawn : region.spawnPoints) {
+            EXPECT_EQ(good.arena->spawnPoints.at(slot++), spawn);
+        }
+    }
+    EXPECT_EQ(slot, good.arena->spawnPoints.size());
+
+    // Region 1's platform, for faults that move things onto or off it.
+    const content::RegionMarker& marker1 = generated.regions[1].markers[0];
+    struct Case {
+        const char* name;
+        std::function<void(json&)> spoil;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"a gate into no region", [](json& d) { d["regions"][1]["changeRegion"][0]["nextRegionID"] = 7; },
+         "arena 012: field \"regions\"[1].\"changeRegion\"[0].\"nextRegionID\": names region 7, but the "
+         "arena "
+         "has 4 (0 to 3)"},
+        {"a region without wander points",
+         [](json& d) {
+             d["regions"][2]["wanderPoints"] = json::array();
+             d["regions"][2]["changeRegion"] = json::array();
+         },
+         "arena 012: field \"regions\"[2]: has no wander points: its bots would have nowhere to go"},
+        {"more than nine bots",
+         [](json& d) {
+             for (int i = 0; i < 8; ++i) {
+                 d["regions"][3]["spawnPoints"].push_back(d["regions"][3]["spawnPoints"][0]);
+                 d["regions"][3]["startingKills"].push_back(0);
+             }
+         },
+         "arena 012: field \"regions\": needs 1 to 9 bots in all, got 13"},
+        {"a marker outside the floor",
+         [](json& d) {
+             d["regions"][0]["markers"][0]["centre"] = {0, 3, 0};
+         },
+         "arena 012: field \"regions\"[0].\"markers\"[0]: is outside the floor"},
+        {"a start in region 1 outside its markers",
+         [&](json& d) {
+             d["playerStart"] = {marker1.centre.x, 3, marker1.centre.z};
+             d["regions"][1]["markers"][0]["size"] = {1, 1, 1};
+             d["regions"][1]["markers"][0]["centre"] = {marker1.centre.x + 5, 3, marker1.centre.z};
+         },
+         "arena 012: field \"playerStart\": stands in region 1 but inside none of its markers, so the bots "
+         "would "
+         "think the player is in region 0"},
+        {"a wander point that spoils the transport",
+         [&](json& d) {
+             // A second platform of region 1 far off to the side: a point on it stands on the region's floor,
+             // but its x with the z of a point on the first platform is over the void.
+             json far = d["regions"][1]["floor"][0];
+             for (json& corner : far["outline"]) {
+                 corner[0] = corner[0].get<double>() + 40.0;
+                 corner[1] = corner[1].get<double>() + 60.0;
+             }
+             d["regions"][1]["floor"].push_back(far);
+             d["regions"][1]["wanderPoints"].push_back(
+                 {marker1.centre.x + 40.0f, 3, marker1.centre.z + 60.0f});
+         },
+         ""},
+        {"a bot off its region",
+         [&](json& d) { d["regions"][1]["spawnPoints"][0] = RegionArena()["playerStart"]; },
+         "arena 012: field \"regions\"[1].\"spawnPoints\"[0]: is not over region 1's floor"},
+        {"a flat bot list",
+         [](json& d) {
+             d["spawnPoints"] = json::array({{0, 3, 0}});
+         },
+         "arena 012: field \"spawnPoints\": a regions arena lists it in each of its regions"},
+        {"the bots' speed in the tuning", [](json& d) { d["tuning"]["botSpeed"] = 8; },
+         "arena 012: field \"tuning\".\"botSpeed\": a regions arena sets it in each region's \"bot\""},
+        {"a region's unknown field", [](json& d) { d["regions"][0]["height"] = 3; },
+         "arena 012: field \"regions\"[0].\"height\": unknown field"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        json document = RegionArena();
+        c.spoil(document);
+        const ArenaLoad load = content::ReadArena(document, kRegionLevel);
+        EXPECT_FALSE(load.arena);
+        ASSERT_FALSE(load.errors.empty());
+        if (c.expected.empty()) {
+            EXPECT_NE(load.errors[0].find("is off the region's floor, where a bot carried there would fall"),
+                      std::string::npos)
+                << load.errors[0];
+        } else {
+            EXPECT_EQ(load.errors[0], c.expected);
+        }
+    }
+
+    json plain = ValidArena();
+    plain["regions"] = RegionArena()["regions"];
+    EXPECT_EQ(content::ReadArena(plain, 17).errors.at(0),
+              "arena 017: field \"regions\": only a regions arena has regions");
 }
 
 } // namespace

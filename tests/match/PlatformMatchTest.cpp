@@ -61,7 +61,7 @@ struct PlatformFixture {
 };
 
 TEST(PlatformMatch, TheArenasMeshCarriesEveryFighterFromTheStart) {
-    for (const int level : {4, 6, 8}) { // cross, ring, islands
+    for (const int level : {4, 7, 10}) { // cross, ring, islands
         SCOPED_TRACE(level);
         PlatformFixture p(level);
         p.f.Frames(2);

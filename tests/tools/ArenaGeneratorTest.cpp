@@ -142,3 +142,67 @@ TEST(ArenaGenerator, ShrinkingArenasComeEarlyAndOften) {
 }
 
 } // namespace
+
+namespace {
+
+// Whether a bot walking the straight line from `a` to `b` stays on the floor all the way.
+bool StraightWalkStaysOnFloor(const content::ArenaData& arena, const glm::vec3& a, const glm::vec3& b) {
+    constexpr int kSteps = 64;
+    for (int i = 0; i <= kSteps; ++i) {
+        const glm::vec3 p = glm::mix(a, b, static_cast<float>(i) / kSteps);
+        if (!arena.IsOnFloor({p.x, p.z})) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST(ArenaGenerator, RegionArenasComeEarlyOftenAndNeverTwiceAlike) {
+    int first = 0;
+    int count = 0;
+    content::ArenaData previous = tools::GenerateArena(1);
+    for (int level = 2; level <= kArenaCount; ++level) {
+        SCOPED_TRACE(level);
+        const content::ArenaData arena = tools::GenerateArena(level);
+        const bool sameTheme = arena.theme.floor == previous.theme.floor &&
+                               arena.theme.rim == previous.theme.rim && arena.theme.sky == previous.theme.sky;
+        EXPECT_FALSE(arena.family == previous.family && arena.shape == previous.shape && sameTheme)
+            << "two levels in a row of the same family, shape and theme";
+        previous = arena;
+        if (arena.family != content::ArenaFamily::Regions) {
+            continue;
+        }
+        count += 1;
+        first = first == 0 ? level : first;
+        EXPECT_GE(arena.regions.size(), 2u);
+        EXPECT_LE(arena.regions.size(), 4u);
+        for (size_t r = 0; r < arena.regions.size(); ++r) {
+            SCOPED_TRACE(testing::Message() << "region " << r);
+            const content::ArenaRegion& region = arena.regions[r];
+            const std::vector<glm::vec3> wander = region.AllWanderPoints();
+            ASSERT_FALSE(region.changeRegion.empty()) << "every region leads on to another";
+            // The last bot is carried to the x of one wander point and the z of another.
+            for (const glm::vec3& a : wander) {
+                for (const glm::vec3& b : wander) {
+                    EXPECT_TRUE(arena.IsOnRegion(static_cast<int>(r), {a.x, b.z}));
+                }
+            }
+            // A bot walks straight: from each of its region's points to each gate, and from a gate to each
+            // point of the region the gate leads into.
+            for (const content::RegionGate& gate : region.changeRegion) {
+                for (const glm::vec3& p : region.wanderPoints) {
+                    EXPECT_TRUE(StraightWalkStaysOnFloor(arena, p, gate.at));
+                }
+                for (const glm::vec3& p :
+                     arena.regions[static_cast<size_t>(gate.nextRegionID)].wanderPoints) {
+                    EXPECT_TRUE(StraightWalkStaysOnFloor(arena, gate.at, p));
+                }
+            }
+        }
+    }
+    EXPECT_GT(first, 0);
+    EXPECT_LE(first, 7);
+    EXPECT_GE(count, 40);
+}
+
+} // namespace
