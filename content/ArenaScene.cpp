@@ -196,14 +196,17 @@ void BuildFloor(engine::Scene& scene, const ArenaData& arena, bool faceUp) {
     for (size_t i = 0; i < arena.floor.size(); ++i) {
         GameObject& piece = scene.CreateObject("FloorPiece" + std::to_string(i), &floor.transform());
         piece.SetLayer(layers::kFloor);
-        // A region reads at a glance by its own colour, its edges a shade of it; what joins regions keeps
-        // the arena's colours.
+        // A region reads at a glance by its own colour, its edges a shade of it; the bridges between regions
+        // are pale, so that no region's colour runs on along them.
         const int region = arena.floor[i].region;
-        const glm::vec3 topColour = region >= 0 && region < static_cast<int>(arena.regions.size())
-                                        ? arena.regions[static_cast<size_t>(region)].colour
-                                        : arena.theme.floor;
-        const glm::vec3 sideColour =
-            region >= 0 ? glm::mix(topColour, arena.theme.rim, 0.55f) : arena.theme.rim;
+        const bool regions = !arena.regions.empty();
+        glm::vec3 topColour = arena.theme.floor;
+        if (region >= 0 && region < static_cast<int>(arena.regions.size())) {
+            topColour = arena.regions[static_cast<size_t>(region)].colour;
+        } else if (regions) {
+            topColour = glm::mix(arena.theme.floor, glm::vec3(0.93f), 0.75f);
+        }
+        const glm::vec3 sideColour = regions ? glm::mix(topColour, arena.theme.rim, 0.55f) : arena.theme.rim;
         const auto mesh = SlabMesh(arena.floor[i], Color(topColour, 1.0f), Color(sideColour, 1.0f));
         auto& renderer = piece.AddComponent<engine::MeshRenderer>();
         renderer.mesh = mesh;
