@@ -2,13 +2,17 @@
 #include "WindowRun.h"
 
 #include "engine/audio.h"
+#include "engine/frame_loop.h"
 #include "engine/gl/gl_device.h"
 #include "engine/imgui/imgui_ui_renderer.h"
 #include "engine/log.h"
+#include "engine/platform.h"
 #include "engine/render.h"
 #include "engine/sdl/sdl_window.h"
 #include "engine/sdl_mixer/mixer_device.h"
 #include "engine/ui.h"
+
+#include "StateReport.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -47,6 +51,30 @@ void KeepFreedBlocksForReuse() {
 #endif
 }
 
+// The host page's questions (engine/platform.h): "state" is the state line; "rect NAME" is where the
+// active UI object of that name is, {"x", "y", "width", "height"} in drawable pixels from the top-left, so
+// that a browser test touches what a player would; null when there is none. Anything else: null.
+std::string Answer(Game& game, StateReport& report, std::string_view question) {
+    if (question == "state") {
+        return JsonLine(report.Take());
+    }
+    constexpr std::string_view kRect = "rect ";
+    if (question.starts_with(kRect)) {
+        engine::SceneRuntime& runtime = game.runtime();
+        const engine::GameObject* object = runtime.scene.Find(question.substr(kRect.size()));
+        const auto* rect = object ? object->GetComponent<engine::RectTransform>() : nullptr;
+        if (rect) {
+            const engine::Rect area = rect->screenRect();
+            const float height = static_cast<float>(runtime.Get<engine::Screen>().height());
+            return JsonLine({{"x", area.min.x},
+                             {"y", height - area.max.y},
+                             {"width", area.width()},
+                             {"height", area.height()}});
+        }
+    }
+    return "null";
+}
+
 } // namespace
 
 struct WindowSession::Parts {
@@ -75,9 +103,9 @@ std::unique_ptr<WindowSession> WindowSession::Open(Game& game, bool vsync,
         error = "the OpenGL renderer could not start: " + error;
         return nullptr;
     }
-    auto ui =
-        engine::imgui::ImGuiUiRenderer::Create(parts->window->nativeWindow(), parts->window->glContext(),
-                                               engine::imgui::FontFiles::Default(), error);
+    auto ui = engine::imgui::ImGuiUiRenderer::Create(
+        parts->window->nativeWindow(), parts->window->glContext(), engine::imgui::FontFiles::Default(), error,
+        engine::CurrentPlatform().glslVersion);
     if (!ui) {
         return nullptr;
     }
@@ -157,25 +185,39 @@ int RunWindow(Game& game, const WindowRunOptions& options) {
         std::cerr << "spritzel: " << error << "\n";
         return kWindowUnavailable;
     }
-    int status = EXIT_SUCCESS;
-    FrameClock clock;
-    const int lastFrame = options.frames.value_or(1);
-    for (int frame = 1; session->Step(options.screenshot ? kScreenshotFrameSeconds : clock.Tick()); ++frame) {
-        if (options.screenshot && frame >= lastFrame) {
-            if (!session->SaveScreenshot(*options.screenshot, error)) {
+    if (const auto answerQueries = engine::CurrentPlatform().answerQueries) {
+        auto report = std::make_shared<StateReport>(game.runtime());
+        answerQueries([&game, report](std::string_view question) { return Answer(game, *report, question); });
+    }
+    // What the frames use is theirs: in the browser they run after this function has returned.
+    struct Run {
+        std::unique_ptr<WindowSession> session;
+        FrameClock clock;
+        int frame = 0;
+        int status = EXIT_SUCCESS;
+    };
+    auto run = std::make_shared<Run>();
+    run->session = std::move(session);
+    engine::RunFrameLoop([run, &game, options] {
+        bool more = run->session->Step(options.screenshot ? kScreenshotFrameSeconds : run->clock.Tick());
+        const int frame = ++run->frame;
+        std::string error;
+        if (more && options.screenshot && frame >= options.frames.value_or(1)) {
+            if (!run->session->SaveScreenshot(*options.screenshot, error)) {
                 std::cerr << "spritzel: screenshot failed: " << error << "\n";
-                status = EXIT_FAILURE;
+                run->status = EXIT_FAILURE;
             }
-            break;
-        }
-        if (!options.screenshot && options.frames && frame >= *options.frames) {
-            break;
-        }
-        if (game.runtime().applicationPaused()) {
+            more = false;
+        } else if (more && !options.screenshot && options.frames && frame >= *options.frames) {
+            more = false;
+        } else if (more && game.runtime().applicationPaused() && !engine::FramesOutliveTheirLoop()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(30)); // minimised: no need to spin
         }
-    }
-    session.reset();
-    game.Shutdown();
-    return status;
+        if (!more) {
+            run->session.reset();
+            game.Shutdown();
+        }
+        return more;
+    });
+    return engine::FramesOutliveTheirLoop() ? kWindowStillRunning : run->status;
 }

@@ -1,6 +1,7 @@
 // app/WindowRun.h: the game in a window: SDL window, GL device and UI backend around the game's frames.
 //
-// RunWindow is the player's run (real frame time, until the window closes) and the screenshot run.
+// RunWindow is the player's run (real frame time, until the window closes) and the screenshot run. In the
+// browser it hands its frames to the page and returns before them (kWindowStillRunning).
 // WindowSession is the same window driven frame by frame from outside: the scenario driver uses it to play
 // a script in a real window at a fixed 1/60 s per frame and to save screenshots on the way.
 #pragma once
@@ -21,6 +22,9 @@ struct WindowRunOptions {
 };
 
 inline constexpr int kWindowUnavailable = -1;
+// The browser: the page goes on calling the frames after RunWindow returns (engine/frame_loop.h), so
+// `game` must outlive the call; the run ends when the page does.
+inline constexpr int kWindowStillRunning = -2;
 int RunWindow(Game& game, const WindowRunOptions& options);
 
 class WindowSession {

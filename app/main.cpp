@@ -1,5 +1,6 @@
 // app/main.cpp: the spritzel program: a window run, a headless run, or the scenario driver.
 #include "engine/log.h"
+#include "engine/platform.h"
 
 #include "Autopilot.h"
 #include "CommandLine.h"
@@ -21,6 +22,9 @@ constexpr int kDefaultHeadlessFrames = 600;
 constexpr int kDefaultScreenshotFrames = 30;
 
 bool HasDisplay() {
+    if (engine::CurrentPlatform().screenAlways) {
+        return true;
+    }
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x11 && *x11) || (wayland && *wayland);
@@ -50,6 +54,81 @@ int RunHeadless(Game& game, int frames) {
     return EXIT_SUCCESS;
 }
 
+// Everything a run uses. In the browser the window's frames go on after main returns (RunWindow gives
+// kWindowStillRunning), so it lives beside main rather than on its stack, for as long as the page runs.
+struct Program {
+    std::unique_ptr<Game> game;
+    std::unique_ptr<Autopilot> autopilot;
+    std::unique_ptr<Recorder> recorder;
+};
+
+std::unique_ptr<Program>& CurrentProgram() {
+    static std::unique_ptr<Program> program;
+    return program;
+}
+
+int Run(const CommandLine& options, Program& program) {
+    std::string error;
+    program.game = std::make_unique<Game>(options, options.scene.value_or(content::kMainMenuScene));
+    Game& game = *program.game;
+    // The autopilot's tap comes first, so that a recording holds the input it gave.
+    if (options.autopilot) {
+        program.autopilot = std::make_unique<Autopilot>(game, *AutopilotSkill::Parse(*options.autopilot));
+        game.AddTap(program.autopilot.get());
+        game.SetAutopilot(program.autopilot.get());
+    }
+    if (options.record) {
+        program.recorder = Recorder::Open(game, *options.record, error);
+        if (!program.recorder) {
+            std::cerr << "spritzel: " << error << "\n";
+            return EXIT_FAILURE;
+        }
+        game.AddTap(program.recorder.get());
+    }
+    if (options.script && !options.headless) {
+        auto window = HasDisplay() ? WindowSession::Open(game, false, options.window, error) : nullptr;
+        if (!window) {
+            std::cerr << "spritzel: a script without --headless plays in a window, and none could be opened"
+                      << (error.empty() ? std::string() : ": " + error) << "\n";
+            return EXIT_FAILURE;
+        }
+        const int status = RunScript(game, *options.script, window.get());
+        window.reset();
+        return status;
+    }
+    if (options.script) {
+        CatchStopSignals();
+        const int status = RunScript(game, *options.script, nullptr);
+        return StopSignal() != 0 ? 128 + StopSignal() : status;
+    }
+    if (options.screenshot) {
+        if (!HasDisplay()) {
+            std::cerr
+                << "spritzel: --screenshot needs a display (run it under xvfb-run where there is none)\n";
+            return EXIT_FAILURE;
+        }
+        const int status = RunWindow(game, WindowRunOptions{options.screenshot,
+                                                            options.frames.value_or(kDefaultScreenshotFrames),
+                                                            options.window});
+        return status == kWindowUnavailable ? EXIT_FAILURE : status;
+    }
+    if (!options.headless) {
+        if (HasDisplay()) {
+            const int status =
+                RunWindow(game, WindowRunOptions{std::nullopt, options.frames, options.window});
+            if (status != kWindowUnavailable) {
+                return status;
+            }
+            engine::Log::Write("no window could be opened: running headless");
+        } else {
+            engine::Log::Write("no display: running the main menu headless");
+        }
+    }
+    CatchStopSignals();
+    const int status = RunHeadless(game, options.frames.value_or(kDefaultHeadlessFrames));
+    return StopSignal() != 0 ? 128 + StopSignal() : status;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -66,64 +145,12 @@ int main(int argc, char** argv) {
     if (options->replay) {
         return RunReplay(*options->replay, !options->headless, options->window, std::cout);
     }
-    Game game(*options, options->scene.value_or(content::kMainMenuScene));
-    // The autopilot's tap comes first, so that a recording holds the input it gave.
-    std::unique_ptr<Autopilot> autopilot;
-    if (options->autopilot) {
-        autopilot = std::make_unique<Autopilot>(game, *AutopilotSkill::Parse(*options->autopilot));
-        game.AddTap(autopilot.get());
-        game.SetAutopilot(autopilot.get());
+    std::unique_ptr<Program>& program = CurrentProgram();
+    program = std::make_unique<Program>();
+    const int status = Run(*options, *program);
+    if (status == kWindowStillRunning) {
+        return EXIT_SUCCESS;
     }
-    std::unique_ptr<Recorder> recorder;
-    if (options->record) {
-        recorder = Recorder::Open(game, *options->record, error);
-        if (!recorder) {
-            std::cerr << "spritzel: " << error << "\n";
-            return EXIT_FAILURE;
-        }
-        game.AddTap(recorder.get());
-    }
-    if (options->script && !options->headless) {
-        std::string error;
-        auto window = HasDisplay() ? WindowSession::Open(game, false, options->window, error) : nullptr;
-        if (!window) {
-            std::cerr << "spritzel: a script without --headless plays in a window, and none could be opened"
-                      << (error.empty() ? std::string() : ": " + error) << "\n";
-            return EXIT_FAILURE;
-        }
-        const int status = RunScript(game, *options->script, window.get());
-        window.reset();
-        return status;
-    }
-    if (options->script) {
-        CatchStopSignals();
-        const int status = RunScript(game, *options->script, nullptr);
-        return StopSignal() != 0 ? 128 + StopSignal() : status;
-    }
-    if (options->screenshot) {
-        if (!HasDisplay()) {
-            std::cerr
-                << "spritzel: --screenshot needs a display (run it under xvfb-run where there is none)\n";
-            return EXIT_FAILURE;
-        }
-        const int status = RunWindow(
-            game, WindowRunOptions{options->screenshot, options->frames.value_or(kDefaultScreenshotFrames),
-                                   options->window});
-        return status == kWindowUnavailable ? EXIT_FAILURE : status;
-    }
-    if (!options->headless) {
-        if (HasDisplay()) {
-            const int status =
-                RunWindow(game, WindowRunOptions{std::nullopt, options->frames, options->window});
-            if (status != kWindowUnavailable) {
-                return status;
-            }
-            engine::Log::Write("no window could be opened: running headless");
-        } else {
-            engine::Log::Write("no display: running the main menu headless");
-        }
-    }
-    CatchStopSignals();
-    const int status = RunHeadless(game, options->frames.value_or(kDefaultHeadlessFrames));
-    return StopSignal() != 0 ? 128 + StopSignal() : status;
+    program.reset();
+    return status;
 }

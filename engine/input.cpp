@@ -68,6 +68,15 @@ void Input::BeginFrame() {
     mPointerEvents.clear();
     mKeyEvents.clear();
     mText.clear();
+    mTextReplacement.reset();
+}
+
+void Input::SetTextInputArea(const glm::vec2& min, const glm::vec2& max, std::string_view text) {
+    mTextInputArea.min = min;
+    mTextInputArea.max = max;
+    if (mTextInputArea.text != text) {
+        mTextInputArea.text.assign(text); // reuses its capacity: a steady field allocates nothing
+    }
 }
 
 void Input::PushPointer(const PointerEvent& event) {

@@ -112,12 +112,25 @@ public:
     // input (an on-screen keyboard on phones) while this is true.
     bool textInputWanted() const { return mTextInputWanted; }
     void SetTextInputWanted(bool wanted) { mTextInputWanted = wanted; }
+    // While a field is being edited: where it is on the screen (drawable pixels, bottom-left origin) and the
+    // text it holds, for a platform that shows a text box of its own over it (engine/platform.h).
+    struct TextInputArea {
+        glm::vec2 min{0.0f};
+        glm::vec2 max{0.0f};
+        std::string text;
+    };
+    const TextInputArea& textInputArea() const { return mTextInputArea; }
+    void SetTextInputArea(const glm::vec2& min, const glm::vec2& max, std::string_view text);
+    // The whole text of the platform's own text box, if it changed this frame: the edited field takes it
+    // as it is, after this frame's typed text and keys.
+    const std::optional<std::string>& textReplacement() const { return mTextReplacement; }
 
     // Backend side: once per frame, BeginFrame, then this frame's events.
     void BeginFrame();
     void PushPointer(const PointerEvent& event);
     void PushKey(Key key, bool down, bool repeat = false);
     void PushText(std::string_view utf8);
+    void PushTextReplacement(std::string_view utf8) { mTextReplacement = std::string(utf8); }
     void SetHoverPosition(std::optional<glm::vec2> position) { mHover = position; }
     // Focus loss: every held key and pointer is let go (a key released in another window never reports).
     void ReleaseAll();
@@ -135,6 +148,8 @@ private:
     std::string mText;
     std::optional<glm::vec2> mHover;
     bool mTextInputWanted = false;
+    TextInputArea mTextInputArea;
+    std::optional<std::string> mTextReplacement;
 };
 
 } // namespace engine

@@ -2,6 +2,7 @@
 #include "engine/prefs.h"
 
 #include "engine/assert.h"
+#include "engine/data_folder.h"
 #include "engine/log.h"
 #include "engine/sqlite/pref_file.h"
 
@@ -168,6 +169,7 @@ bool PrefStore::Save() {
     }
     mDirty.clear();
     mDeleteAll = false;
+    DataFolderWritten();
     return true;
 }
 

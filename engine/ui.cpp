@@ -456,6 +456,19 @@ void InputField::Insert(std::string_view utf8) {
     onValueChanged.Invoke(text);
 }
 
+void InputField::Replace(std::string_view utf8) {
+    if (utf8 == text) {
+        return;
+    }
+    const bool hadText = !text.empty();
+    text.clear();
+    mCaret = 0;
+    Insert(utf8);
+    if (text.empty() && hadText) {
+        onValueChanged.Invoke(text); // Insert reports only text it added
+    }
+}
+
 void InputField::Backspace() {
     mCaret = std::min(mCaret, text.size());
     if (mCaret == 0) {
@@ -1132,6 +1145,9 @@ void UiSystem::HandleKeys() {
         if (!input.textInput().empty()) {
             field->Insert(input.textInput());
         }
+        if (const std::optional<std::string>& replacement = input.textReplacement()) {
+            field->Replace(*replacement);
+        }
         for (const KeyEvent& key : input.keyEvents()) {
             if (!key.down) {
                 continue;
@@ -1225,7 +1241,13 @@ void UiSystem::BeginFrame() {
     }
     Hover(input.hoverPosition());
     HandleKeys();
-    input.SetTextInputWanted(mEditing.Get() != nullptr);
+    InputField* editing = mEditing.Get();
+    input.SetTextInputWanted(editing != nullptr);
+    if (editing) {
+        const RectTransform* rect = editing->gameObject().GetComponent<RectTransform>();
+        const Rect area = rect ? rect->screenRect() : Rect{};
+        input.SetTextInputArea(area.min, area.max, editing->text);
+    }
 }
 
 void UiSystem::AfterUpdate() {

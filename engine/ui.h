@@ -424,6 +424,9 @@ public:
     void ActivateInputField();
     void DeactivateInputField();
     void Insert(std::string_view utf8);
+    // The whole text at once (a platform's own text box holds it), limit and control characters applied as
+    // Insert applies them; the caret goes to the end.
+    void Replace(std::string_view utf8);
     void Backspace();
     void DeleteForward();
     void MoveCaret(int characters);

@@ -6,6 +6,7 @@
 #include "engine/offline/offline_remote_config.h"
 #include "engine/offline/plain_screens.h"
 #include "engine/offline/worker.h"
+#include "engine/platform.h"
 #include "engine/sdl/sdl_device.h"
 
 namespace engine::offline {
@@ -63,10 +64,19 @@ void CompleteWithOffline(ServiceProviders& providers, SceneRuntime& runtime, con
     });
     Fill(providers.appEvents, ServiceKind::AppEvents, settings,
          [&] { return std::make_unique<OfflineAppEvents>(sharedSink()); });
-    Fill(providers.urlOpener, ServiceKind::UrlOpener, settings,
-         [] { return std::make_unique<sdl::SdlUrlOpener>(); });
-    Fill(providers.vibration, ServiceKind::Vibration, settings,
-         [] { return std::make_unique<sdl::SdlVibration>(); });
+    const Platform& platform = CurrentPlatform();
+    Fill(providers.urlOpener, ServiceKind::UrlOpener, settings, [&]() -> std::unique_ptr<UrlOpener> {
+        if (platform.makeUrlOpener) {
+            return platform.makeUrlOpener();
+        }
+        return std::make_unique<sdl::SdlUrlOpener>();
+    });
+    Fill(providers.vibration, ServiceKind::Vibration, settings, [&]() -> std::unique_ptr<VibrationBridge> {
+        if (platform.makeVibration) {
+            return platform.makeVibration();
+        }
+        return std::make_unique<sdl::SdlVibration>();
+    });
 }
 
 } // namespace engine::offline

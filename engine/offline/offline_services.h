@@ -2,8 +2,9 @@
 //
 // What each does is told in its own header: offline_ads.h (the rewarded clip), offline_game_services.h
 // (leaderboards in the SQLite store), event_log.h (analytics, attribution and app events as JSON lines),
-// offline_remote_config.h (defaults and the override file); the URL opener and the vibration come from
-// engine/sdl/sdl_device.h (SDL_OpenURL, gamepad rumble).
+// offline_remote_config.h (defaults and the override file); the URL opener and the vibration are the
+// platform's own where it has them (engine/platform.h: the browser's), else engine/sdl/sdl_device.h's
+// (SDL_OpenURL, gamepad rumble).
 // The providers that touch the disk share one background worker.
 #pragma once
 

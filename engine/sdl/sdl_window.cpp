@@ -1,6 +1,8 @@
 // engine/sdl/sdl_window.cpp: SDL2 window, GL context, and the translation of SDL events into Input.
 #include "engine/sdl/sdl_window.h"
 
+#include "engine/platform.h"
+
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -296,9 +298,11 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();
+    const bool es = CurrentPlatform().glEs; // WebGL2 and phones: OpenGL ES 3.0
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     // The 3D view draws into its own multisampled buffers; the window's need no depth of their own.
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
@@ -315,7 +319,8 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
     SDL_SetWindowMinimumSize(impl->window, 180, 240);
     impl->context = SDL_GL_CreateContext(impl->window);
     if (!impl->context) {
-        error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+        error =
+            std::string(es ? "no OpenGL ES 3.0 context: " : "no OpenGL 3.3 core context: ") + SDL_GetError();
         return nullptr;
     }
     SDL_GL_MakeCurrent(impl->window, impl->context);
@@ -351,7 +356,9 @@ WindowEvents Window::Pump(Input& input) {
         mImpl->Handle(event, input, events);
     }
     mImpl->ReadGamepads(input);
-    if (input.textInputWanted() != mImpl->textInput) {
+    if (const auto syncTextBox = CurrentPlatform().syncTextBox) {
+        syncTextBox(input);
+    } else if (input.textInputWanted() != mImpl->textInput) {
         mImpl->textInput = input.textInputWanted();
         if (mImpl->textInput) {
             SDL_StartTextInput();

@@ -1,5 +1,6 @@
-// engine/sdl/sdl_window.h: the program's window: an SDL2 window with an OpenGL 3.3 core context, and the
-// event pump that turns SDL's events into engine::Input and window changes.
+// engine/sdl/sdl_window.h: the program's window: an SDL2 window with an OpenGL 3.3 core context (OpenGL ES
+// 3.0 where engine/platform.h says so: WebGL2, phones), and the event pump that turns SDL's events into
+// engine::Input and window changes.
 //
 // Open() once, make the GL device and the UI renderer while it lives, then per frame: Pump(input) (it starts
 // the input's frame), run the frame, Swap(). Destroy the window last: the context goes with it. Positions
@@ -35,7 +36,7 @@ struct WindowEvents {
 
 class Window {
 public:
-    // Null, with `error` saying why, when there is no display or no OpenGL 3.3 context.
+    // Null, with `error` saying why, when there is no display or no such context.
     static std::unique_ptr<Window> Open(const WindowSettings& settings, std::string& error);
     ~Window();
     Window(const Window&) = delete;
