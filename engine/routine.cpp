@@ -166,7 +166,7 @@ void Scheduler::Resume(uint32_t slot) {
     {
         RoutineEntry& entry = mRoutineSlots[slot];
         entry.running = true;
-        const Routine::Handle handle = entry.handle;
+        Routine::Handle handle = entry.handle; // libc++ 13's resume() is not const
         handle.resume(); // may start routines and so move mRoutineSlots: re-read the entry below
     }
     RoutineEntry& entry = mRoutineSlots[slot];
@@ -198,7 +198,7 @@ void Scheduler::FreeRoutine(uint32_t slot) {
     }
     std::vector<uint32_t>& list = entry.owner->routines;
     list.erase(std::find(list.begin(), list.end(), slot));
-    const Routine::Handle handle = entry.handle;
+    Routine::Handle handle = entry.handle; // libc++ 13's destroy() is not const
     entry.handle = nullptr;
     entry.owner = nullptr;
     entry.live = false;
