@@ -319,6 +319,32 @@ bool GoodStart(const ArenaData& arena, bool core, const glm::vec2& point, float 
     return true;
 }
 
+// The starts placed so far, the player's first: a new one must keep its distance from each and stay out of
+// each one's opening stream, as each must stay out of its.
+struct OpeningPlaces {
+    explicit OpeningPlaces(const glm::vec2& player)
+        : placed{player}
+        , ranges{OpeningRange(0)} {}
+
+    bool Clear(const glm::vec2& point, float range) const {
+        for (size_t i = 0; i < placed.size(); ++i) {
+            const float apart = glm::distance(point, placed[i]);
+            if (apart < (i == 0 ? kPlayerRoom : kBotRoom) || InOpeningStream(placed[i], point, ranges[i]) ||
+                InOpeningStream(point, placed[i], range)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    void Add(const glm::vec2& point, float range) {
+        placed.push_back(point);
+        ranges.push_back(range);
+    }
+
+    std::vector<glm::vec2> placed;
+    std::vector<float> ranges;
+};
+
 // Moves the designed starts the least it takes so that nobody starts in another's stream and nobody starts
 // on top of another: the player keeps its place, each bot in slot order takes its designed place if that is
 // clear of everyone placed before, else the nearest clear point of a fine grid.
@@ -328,18 +354,7 @@ bool ClearOpeningStreams(const ArenaData& arena, float r, const std::vector<int>
                          float room, Starts& starts) {
     std::vector<glm::vec2> moved = starts.bots;
     // Checked as written to the file, to two decimals.
-    std::vector<glm::vec2> placed{Round2(starts.player)};
-    std::vector<float> ranges{OpeningRange(0)};
-    const auto clear = [&](const glm::vec2& point, float range) {
-        for (size_t i = 0; i < placed.size(); ++i) {
-            const float apart = glm::distance(point, placed[i]);
-            if (apart < (i == 0 ? kPlayerRoom : kBotRoom) || InOpeningStream(placed[i], point, ranges[i]) ||
-                InOpeningStream(point, placed[i], range)) {
-                return false;
-            }
-        }
-        return true;
-    };
+    OpeningPlaces taken(Round2(starts.player));
     for (size_t slot = 0; slot < starts.bots.size(); ++slot) {
         const glm::vec2 designed = Round2(starts.bots[slot]);
         const float range = OpeningRange(kills[slot]);
@@ -347,14 +362,14 @@ bool ClearOpeningStreams(const ArenaData& arena, float r, const std::vector<int>
         // Where the design put a bot on the part that never falls, it stays there if it can; else it takes
         // the nearest clear place on a tile.
         const bool good = designedOnFloor || GoodStart(arena, false, designed, room);
-        float bestDistance = good && clear(designed, range) ? 0.0f : std::numeric_limits<float>::max();
+        float bestDistance = good && taken.Clear(designed, range) ? 0.0f : std::numeric_limits<float>::max();
         for (const bool core : {arena.IsOnCore(designed), false}) {
             for (float x = -r; x <= r && bestDistance > 0.0f; x += 0.5f) {
                 for (float z = -r; z <= r; z += 0.5f) {
                     const glm::vec2 point(x, z);
                     const float distance = glm::distance(point, designed);
                     if (distance < bestDistance && GoodStart(arena, core, point, room) &&
-                        clear(point, range)) {
+                        taken.Clear(point, range)) {
                         best = point;
                         bestDistance = distance;
                     }
@@ -368,8 +383,7 @@ bool ClearOpeningStreams(const ArenaData& arena, float r, const std::vector<int>
             return false;
         }
         moved[slot] = best;
-        placed.push_back(best);
-        ranges.push_back(range);
+        taken.Add(best, range);
     }
     starts.bots = std::move(moved);
     return true;
@@ -700,18 +714,7 @@ void BuildRegions(ArenaData& arena, int bots, const std::vector<int>& kills) {
     // from the far side, that keeps it out of everyone's opening stream and off everyone's toes.
     const glm::vec2 player = Round2(plan.platforms[static_cast<size_t>(playerRegion)].Centre());
     arena.playerStart = glm::vec3(player.x, kFighterHeight, player.y);
-    std::vector<glm::vec2> placed{player};
-    std::vector<float> ranges{OpeningRange(0)};
-    const auto clear = [&](const glm::vec2& point, float range) {
-        for (size_t i = 0; i < placed.size(); ++i) {
-            const float apart = glm::distance(point, placed[i]);
-            if (apart < (i == 0 ? kPlayerRoom : kBotRoom) || InOpeningStream(placed[i], point, ranges[i]) ||
-                InOpeningStream(point, placed[i], range)) {
-                return false;
-            }
-        }
-        return true;
-    };
+    OpeningPlaces taken(player);
     size_t slot = 0;
     for (int r = 0; r < count; ++r) {
         const Box& platform = plan.platforms[static_cast<size_t>(r)];
@@ -728,7 +731,7 @@ void BuildRegions(ArenaData& arena, int bots, const std::vector<int>& kills) {
                     const glm::vec2 point =
                         Round2(platform.Centre() + Polar(radius, 90.0f + 7.5f * static_cast<float>(step) +
                                                                      45.0f * static_cast<float>(k)));
-                    if (platform.Holds(point, kRegionMargin) && clear(point, range)) {
+                    if (platform.Holds(point, kRegionMargin) && taken.Clear(point, range)) {
                         best = point;
                         found = true;
                     }
@@ -740,7 +743,7 @@ void BuildRegions(ArenaData& arena, int bots, const std::vector<int>& kills) {
                 for (float z = platform.low.y + kRegionMargin; z <= platform.high.y - kRegionMargin && !found;
                      z += 0.5f) {
                     const glm::vec2 point = Round2(glm::vec2(x, z));
-                    if (clear(point, range)) {
+                    if (taken.Clear(point, range)) {
                         best = point;
                         found = true;
                     }
@@ -749,8 +752,7 @@ void BuildRegions(ArenaData& arena, int bots, const std::vector<int>& kills) {
             if (!found) {
                 best = Round2(platform.Centre());
             }
-            placed.push_back(best);
-            ranges.push_back(range);
+            taken.Add(best, range);
             region.spawnPoints.push_back(glm::vec3(best.x, kFighterHeight, best.y));
             region.startingKills.push_back(kills[slot]);
         }

@@ -27,7 +27,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import report_charts  # noqa: E402  (needs matplotlib: fails early with the way to get it)
 
-COLUMNS = ["level", "mode", "seed", "skill", "result", "seconds", "first_knockout_seconds", "knockouts_by_player",
+COLUMNS = ["level", "family", "mode", "seed", "skill", "result", "seconds", "first_knockout_seconds", "knockouts_by_player",
            "knockouts_by_bots", "self_falls", "player_fall", "longest_contact_seconds", "locks", "pickups",
            "madness", "survive_clock_reached", "wall_seconds", "error"]
 SKILLS = {"easy": 0.25, "medium": 0.5, "hard": 0.9}
@@ -69,9 +69,18 @@ def parse_list(allowed):
     return parse
 
 
-def play(binary, level, mode, seed, skill, limit):
+def family_of(arenas, level):
+    """The arena family of a level, from its shipped file ("?" where it cannot be read)."""
+    try:
+        with open(arenas / f"{level:03d}.json", encoding="utf-8") as file:
+            return json.load(file).get("family", "?")
+    except (OSError, ValueError):
+        return "?"
+
+
+def play(binary, level, family, mode, seed, skill, limit):
     """One match; returns a CSV row (a dict)."""
-    row = {"level": level, "mode": mode, "seed": seed, "skill": skill, "error": ""}
+    row = {"level": level, "family": family, "mode": mode, "seed": seed, "skill": skill, "error": ""}
     script = SCRIPT.format(level_key="levelClassic" if mode == "classic" else "levelSurvive", level=level,
                            classic=int(mode == "classic"), survive=int(mode == "survive"), limit=limit)
     started = time.monotonic()
@@ -178,6 +187,18 @@ def summarise(rows, failures, levels, args, elapsed):
     longest = max((row["longest_contact_seconds"] for row in rows), default=0.0)
     goals.append((f"matches with a lock (touching a bot > {LOCK_SECONDS:.0f} s): {len(locked)}; longest contact "
                   f"{longest:.1f} s", not locked))
+    # Each arena family against the same goals, so that no family hides behind the others.
+    for family in sorted({row["family"] for row in rows}):
+        of = [row for row in rows if row["family"] == family]
+        of_classic = [row["seconds"] for row in of if row["mode"] == "classic"]
+        of_medium = [row for row in of if row["skill"] == "medium"]
+        of_kos = sum(knockouts(row) for row in of)
+        of_selfs = sum(row["self_falls"] for row in of)
+        lines.append(f"{family}: {len({row['level'] for row in of})} levels, {len(of)} matches; median classic "
+                     f"match {median(of_classic):.1f} s; medium win rate "
+                     f"{win_rate(of_medium) if of_medium else float('nan'):.0f}%; self-falls "
+                     f"{100.0 * of_selfs / of_kos if of_kos else 0.0:.1f}% of {of_kos} knock-outs; locks "
+                     f"{sum(row['locks'] > 0 for row in of)}")
     first_ko = [row["first_knockout_seconds"] for row in rows if row["first_knockout_seconds"] != ""]
     lines.append(f"median time to the first knock-out: {median(first_ko):.1f} s; pickups per match "
                  f"{statistics.mean([r['pickups'] for r in rows]) if rows else 0:.2f}; madness used in "
@@ -228,6 +249,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("-o", "--output", type=Path, default=Path("balance-report"))
     parser.add_argument("--binary", default="build/spritzel")
+    parser.add_argument("--arenas", type=Path, default=Path(__file__).resolve().parent.parent / "assets" / "arenas",
+                        help="where the shipped arena files are (for each level's family)")
     parser.add_argument("--levels", type=parse_levels, default=list(range(1, 181)))
     parser.add_argument("--modes", type=parse_list(["classic", "survive"]), default=["classic", "survive"])
     parser.add_argument("--seeds", type=int, default=2, help="seeds per level, mode and skill (1, 2, ...)")
@@ -241,7 +264,8 @@ def main():
         parser.error(f"{args.binary} is not the built program (build it first, or pass --binary)")
     args.output.mkdir(parents=True, exist_ok=True)
 
-    jobs = [(level, mode, seed, skill) for level in args.levels for mode in args.modes
+    families = {level: family_of(args.arenas, level) for level in args.levels}
+    jobs = [(level, families[level], mode, seed, skill) for level in args.levels for mode in args.modes
             for seed in range(1, args.seeds + 1) for skill in args.skills]
     started = time.monotonic()
     results = []
