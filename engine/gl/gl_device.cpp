@@ -2,6 +2,7 @@
 // present and screenshots.
 #include "engine/gl/gl_device.h"
 
+#include "engine/gl/gl_api.h"
 #include "engine/gl/gl_shaders.h"
 #include "engine/log.h"
 
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <epoxy/gl.h>
 #include <stb_image_write.h>
 #include <string_view>
 #include <unordered_map>

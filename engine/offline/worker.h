@@ -1,6 +1,9 @@
 // engine/offline/worker.h: the offline providers' background thread: disk work (leaderboard rows,
 // analytics lines) runs here in the order posted, so no frame waits for a disk.
 //
+// In the browser (engine/web/web_worker.cpp) there is no thread: Run() runs the job at once, on the caller's
+// thread, and the rest behaves the same.
+//
 // Jobs may capture only what they own or share (a shared_ptr to their file or database), never a provider:
 // a job may still run after the provider that posted it is gone. The destructor runs every job already
 // posted, then joins, so nothing posted before a normal exit is lost. Jobs report problems with Report();
