@@ -1,0 +1,354 @@
+// web/test/browser-test.mjs: the web build played as a player would, in headless Chromium emulating a
+// phone held upright (touch, portrait), with software WebGL.
+//
+//   node web/test/browser-test.mjs [--site DIR] [--out DIR] [--chromium PATH] [--figures]
+//
+// Serves the site (build-web/site by default) on 127.0.0.1, then: a first run opens the main menu; a
+// tap on Play opens the arena and a tap on its Play starts the match; the match plays (the state says
+// playing and the bots move); a drag on the joystick moves the player; a reload keeps the saved progress.
+// Screenshots of the menu and the match go to --out (build-web/browser-test) and must not be blank.
+// --figures also measures the load time to the first menu frame and the frame rate of a match at pixel
+// ratio 1 and 3, and prints them as one JSON line. Ends with "N passed, N failed"; exit status 1 on any
+// failure.
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import zlib from 'node:zlib';
+
+import puppeteer from 'puppeteer-core';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const repo = path.resolve(here, '..', '..');
+
+function parseArguments(argv) {
+  const options = {
+    site: path.join(repo, 'build-web', 'site'),
+    out: path.join(repo, 'build-web', 'browser-test'),
+    chromium: '/usr/bin/chromium',
+    figures: false,
+  };
+  for (let i = 0; i < argv.length; ++i) {
+    const name = argv[i];
+    if (name === '--figures') {
+      options.figures = true;
+    } else if (['--site', '--out', '--chromium'].includes(name) && i + 1 < argv.length) {
+      options[name.slice(2)] = path.resolve(argv[++i]);
+    } else {
+      throw new Error(`unknown argument ${name} (see the top of ${path.basename(fileURLToPath(import.meta.url))})`);
+    }
+  }
+  return options;
+}
+
+// ------------------------------------------------------------------------------------------ the server
+
+const kTypes = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream',
+};
+
+// Serves the site's own files only: a path that resolves outside the folder is refused.
+function serve(root) {
+  const server = http.createServer((request, response) => {
+    const url = new URL(request.url, 'http://127.0.0.1');
+    const relative = decodeURIComponent(url.pathname).replace(/^\/+/, '') || 'index.html';
+    const file = path.resolve(root, relative);
+    if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      response.writeHead(404).end('not found');
+      return;
+    }
+    response.writeHead(200, {
+      'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream',
+      'Cache-Control': 'no-store',
+    });
+    fs.createReadStream(file).pipe(response);
+  });
+  return new Promise((resolve) => {
+    server.listen(0, '127.0.0.1', () => resolve(server));
+  });
+}
+
+// -------------------------------------------------------------------------------------- screenshots
+
+// The pixels of an 8-bit RGB or RGBA PNG, as puppeteer writes them.
+function decodePng(buffer) {
+  if (buffer.readUInt32BE(0) !== 0x89504e47) {
+    throw new Error('not a PNG');
+  }
+  let offset = 8;
+  let width = 0;
+  let height = 0;
+  let channels = 0;
+  const data = [];
+  while (offset < buffer.length) {
+    const length = buffer.readUInt32BE(offset);
+    const type = buffer.toString('ascii', offset + 4, offset + 8);
+    const body = buffer.subarray(offset + 8, offset + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      const [depth, colour, , , interlace] = body.subarray(8, 13);
+      if (depth !== 8 || interlace !== 0 || (colour !== 2 && colour !== 6)) {
+        throw new Error(`unexpected PNG form (depth ${depth}, colour ${colour}, interlace ${interlace})`);
+      }
+      channels = colour === 6 ? 4 : 3;
+    } else if (type === 'IDAT') {
+      data.push(body);
+    }
+    offset += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const pixels = Buffer.alloc(height * stride);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; ++x) {
+      const left = x >= channels ? pixels[y * stride + x - channels] : 0;
+      const up = y > 0 ? pixels[(y - 1) * stride + x] : 0;
+      const upLeft = y > 0 && x >= channels ? pixels[(y - 1) * stride + x - channels] : 0;
+      let value = line[x];
+      if (filter === 1) {
+        value += left;
+      } else if (filter === 2) {
+        value += up;
+      } else if (filter === 3) {
+        value += (left + up) >> 1;
+      } else if (filter === 4) {
+        const p = left + up - upLeft;
+        const pa = Math.abs(p - left);
+        const pb = Math.abs(p - up);
+        const pc = Math.abs(p - upLeft);
+        value += pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
+      }
+      pixels[y * stride + x] = value & 0xff;
+    }
+  }
+  return { width, height, channels, pixels };
+}
+
+// A picture with something drawn: many colours, and no one colour over most of it.
+function describePicture(png) {
+  const { width, height, channels, pixels } = decodePng(png);
+  const counts = new Map();
+  let samples = 0;
+  for (let y = 0; y < height; y += 4) {
+    for (let x = 0; x < width; x += 4) {
+      const i = (y * width + x) * channels;
+      const key = ((pixels[i] >> 3) << 10) | ((pixels[i + 1] >> 3) << 5) | (pixels[i + 2] >> 3);
+      counts.set(key, (counts.get(key) || 0) + 1);
+      ++samples;
+    }
+  }
+  const commonest = Math.max(...counts.values()) / samples;
+  return { width, height, colours: counts.size, commonest };
+}
+
+// ------------------------------------------------------------------------------------------ the test
+
+const results = [];
+function check(name, ok, detail) {
+  results.push({ name, ok: Boolean(ok) });
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail === undefined ? '' : `: ${detail}`}`);
+  return Boolean(ok);
+}
+
+async function waitFor(page, what, predicate, timeoutMs) {
+  const deadline = Date.now() + timeoutMs;
+  let last;
+  while (Date.now() < deadline) {
+    last = await page.evaluate(predicate);
+    if (last) {
+      return last;
+    }
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  throw new Error(`timed out after ${timeoutMs} ms waiting for ${what}`);
+}
+
+const state = (page) => page.evaluate(() => window.spritzel.state());
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+// Across the arena: a fall is not a move.
+const across = (a, b) => Math.hypot(a[0] - b[0], a[2] - b[2]);
+
+async function openPage(browser, url, pixelRatio) {
+  const page = await browser.newPage();
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(String(error)));
+  page.on('console', (message) => {
+    if (message.type() === 'error') {
+      problems.push(message.text());
+    }
+  });
+  await page.emulate({
+    userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) ' +
+               'Chrome/124.0 Mobile Safari/537.36',
+    viewport: { width: 412, height: 915, deviceScaleFactor: pixelRatio, isMobile: true, hasTouch: true,
+                isLandscape: false },
+  });
+  await page.goto(url, { waitUntil: 'load' });
+  await waitFor(page, 'the first menu frame', () => window.spritzel && window.spritzel.firstFrameMs !== null,
+                120000);
+  return { page, problems };
+}
+
+async function tap(page, name) {
+  const rect = await page.evaluate((n) => window.spritzel.rect(n), name);
+  if (!rect) {
+    throw new Error(`no UI object named ${name} to tap`);
+  }
+  await page.touchscreen.tap(rect.x + rect.width / 2, rect.y + rect.height / 2);
+}
+
+async function screenshot(page, options, name) {
+  const file = path.join(options.out, name);
+  const png = Buffer.from(await page.screenshot({ type: 'png' }));
+  fs.writeFileSync(file, png);
+  const picture = describePicture(png);
+  check(`${name} is not blank`, picture.colours >= 24 && picture.commonest < 0.85,
+        `${picture.width}x${picture.height}, ${picture.colours} colours, the commonest over ` +
+        `${(100 * picture.commonest).toFixed(0)}%, saved as ${file}`);
+}
+
+// Frames per second of a match being played, from the game's own frame count over five seconds.
+async function matchFrameRate(page) {
+  const first = await state(page);
+  const started = Date.now();
+  await pause(5000);
+  const last = await state(page);
+  return (last.frame - first.frame) / ((Date.now() - started) / 1000);
+}
+
+async function startMatch(page) {
+  await tap(page, 'mainMenuPlayButton');
+  await waitFor(page, 'the arena', () => window.spritzel.state().scene === 1, 20000);
+  await pause(300);
+  await tap(page, 'preMatchPlayButton');
+  await waitFor(page, 'the match to be playing', () => {
+    const s = window.spritzel.state();
+    return s.match && s.match.playing === true;
+  }, 30000);
+}
+
+async function playAsAPlayer(browser, url, options) {
+  const { page, problems } = await openPage(browser, `${url}?seed=7`, 1);
+  const menu = await state(page);
+  check('a first run opens the main menu', menu.scene === 0 && menu.match === null &&
+        menu.ui.panels.mainMenuPanel === true, `scene ${menu.scene}`);
+  const name = menu.prefs.playername;
+  check('a first run names the player', /^guest2[0-9]{3}$/.test(name || ''), name);
+  await screenshot(page, options, 'menu.png');
+
+  await startMatch(page);
+  // At once, before the bots reach the player. The fighter always runs the way it faces, which starts as
+  // +z; the stick turns it, so a drag to the right must take it off along +x.
+  const playing = await state(page);
+  check('tapping Play twice starts a match', playing.scene === 1 && playing.match.playing === true,
+        `scene ${playing.scene}, ${playing.bots.length} bots`);
+  const area = await page.evaluate(() => window.spritzel.rect('Joystick'));
+  check('the match has a joystick area', area !== null);
+  const x = area.x + area.width * 0.35;
+  const y = area.y + area.height * 0.75;
+  await page.touchscreen.touchStart(x, y);
+  for (let step = 1; step <= 10; ++step) {
+    await page.touchscreen.touchMove(x + 12 * step, y);
+    await pause(10);
+  }
+  const held = await state(page);
+  await pause(1200);
+  const heldAfter = await state(page);
+  await page.touchscreen.touchEnd();
+  const stick = heldAfter.player.components.MoveSpinner.movement;
+  check('the joystick drag reaches the player as the stick', stick[0] > 0.5 && Math.abs(stick[2]) < 0.5,
+        `movement ${JSON.stringify(stick)}`);
+  const sideways = heldAfter.player.position[0] - held.player.position[0];
+  check('dragging the joystick moves the player its way', sideways > 1.0,
+        `${sideways.toFixed(2)} m along +x in 1.2 s with the stick held right`);
+  const botMoves = heldAfter.bots.map((bot, i) => across(bot.position, playing.bots[i].position));
+  check('the bots move', botMoves.length > 0 && Math.max(...botMoves) > 0.5,
+        `furthest ${Math.max(0, ...botMoves).toFixed(2)} m across the arena in 2 s`);
+  await screenshot(page, options, 'match.png');
+
+  // What the game saved must be in IndexedDB before the page goes.
+  const flushes = await page.evaluate(() => window.Module.spritzelFlushes);
+  check('the saves reached IndexedDB', flushes > 0, `${flushes} flushes`);
+  const saved = (await state(page)).prefs;
+  await page.reload({ waitUntil: 'load' });
+  await waitFor(page, 'the first menu frame after the reload',
+                () => window.spritzel && window.spritzel.firstFrameMs !== null, 120000);
+  const again = await state(page);
+  const kept = ['playername', 'levelClassic', 'preMatchPlayerModel', 'mode1Selected'].filter(
+      (key) => again.prefs[key] === saved[key]);
+  check('a reload keeps the saved progress', kept.length === 4 && again.prefs.playername === name,
+        `after the reload: ${JSON.stringify(Object.fromEntries(kept.map((k) => [k, again.prefs[k]])))}`);
+  check('the page reported no errors', problems.length === 0, problems.slice(0, 3).join(' | '));
+  await page.close();
+}
+
+async function measure(browser, url) {
+  const figures = {};
+  for (const ratio of [1, 3]) {
+    // ?dpr lifts the game's own cap, so ratio 3 really draws at 3.
+    const { page } = await openPage(browser, `${url}?data=memory&dpr=${ratio}`, ratio);
+    figures[`firstMenuFrameMsAtRatio${ratio}`] =
+        Math.round(await page.evaluate(() => window.spritzel.firstFrameMs));
+    figures[`canvasAtRatio${ratio}`] = await page.evaluate(() => {
+      const c = document.getElementById('canvas');
+      return `${c.width}x${c.height}`;
+    });
+    await startMatch(page);
+    figures[`matchFpsAtRatio${ratio}`] = Number((await matchFrameRate(page)).toFixed(1));
+    await page.close();
+  }
+  const { page } = await openPage(browser, `${url}?data=memory`, 3);
+  await startMatch(page);
+  figures.matchFpsAtRatio3Capped = Number((await matchFrameRate(page)).toFixed(1));
+  figures.canvasAtRatio3Capped = await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    return `${c.width}x${c.height}`;
+  });
+  await page.close();
+  return figures;
+}
+
+async function main() {
+  const options = parseArguments(process.argv.slice(2));
+  if (!fs.existsSync(path.join(options.site, 'spritzel.wasm'))) {
+    throw new Error(`no web build in ${options.site}: run scripts/build-web first`);
+  }
+  fs.mkdirSync(options.out, { recursive: true });
+  const server = await serve(fs.realpathSync(options.site));
+  const url = `http://127.0.0.1:${server.address().port}/index.html`;
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'spritzel-browser-'));
+  const browser = await puppeteer.launch({
+    executablePath: options.chromium,
+    headless: true,
+    userDataDir: profile,
+    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
+           '--autoplay-policy=no-user-gesture-required', '--disable-dev-shm-usage'],
+  });
+  try {
+    await playAsAPlayer(browser, url, options);
+    if (options.figures) {
+      console.log(JSON.stringify({ figures: await measure(browser, url) }));
+    }
+  } catch (error) {
+    check('the test ran to its end', false, error.message);
+  } finally {
+    await browser.close();
+    server.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+  const failed = results.filter((r) => !r.ok).length;
+  console.log(`${results.length - failed} passed, ${failed} failed`);
+  process.exitCode = failed === 0 ? 0 : 1;
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exitCode = 1;
+});
