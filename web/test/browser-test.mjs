@@ -5,7 +5,8 @@
 //
 // Serves the site (build-web/site by default) on 127.0.0.1, then: a first run opens the main menu; a
 // tap on Play opens the arena and a tap on its Play starts the match; the match plays (the state says
-// playing and the bots move); a drag on the joystick moves the player; a reload keeps the saved progress.
+// playing and the bots move); a drag on the joystick moves the player; a reload keeps the saved progress;
+// and the scenario driver plays QA's scripts on the page (?script=, spritzel.runScript).
 // Screenshots of the menu and the match go to --out (build-web/browser-test) and must not be blank.
 // --figures also measures the load time to the first menu frame and the frame rate of a match at pixel
 // ratio 1 and 3, and prints them as one JSON line. Ends with "N passed, N failed"; exit status 1 on any
@@ -223,15 +224,21 @@ async function matchFrameRate(page) {
   return (last.frame - first.frame) / ((Date.now() - started) / 1000);
 }
 
-async function startMatch(page) {
+const isPlaying = () => {
+  const s = window.spritzel.state();
+  return s.match && s.match.playing === true;
+};
+
+async function openArena(page) {
   await tap(page, 'mainMenuPlayButton');
   await waitFor(page, 'the arena', () => window.spritzel.state().scene === 1, 20000);
   await pause(300);
+}
+
+async function startMatch(page) {
+  await openArena(page);
   await tap(page, 'preMatchPlayButton');
-  await waitFor(page, 'the match to be playing', () => {
-    const s = window.spritzel.state();
-    return s.match && s.match.playing === true;
-  }, 30000);
+  await waitFor(page, 'the match to be playing', isPlaying, 30000);
 }
 
 async function playAsAPlayer(browser, url, options) {
@@ -243,14 +250,12 @@ async function playAsAPlayer(browser, url, options) {
   check('a first run names the player', /^guest2[0-9]{3}$/.test(name || ''), name);
   await screenshot(page, options, 'menu.png');
 
-  await startMatch(page);
-  // At once, before the bots reach the player. The fighter always runs the way it faces, which starts as
-  // +z; the stick turns it, so a drag to the right must take it off along +x.
-  const playing = await state(page);
-  check('tapping Play twice starts a match', playing.scene === 1 && playing.match.playing === true,
-        `scene ${playing.scene}, ${playing.bots.length} bots`);
-  const area = await page.evaluate(() => window.spritzel.rect('Joystick'));
-  check('the match has a joystick area', area !== null);
+  // The fighter always runs the way it faces, +z at the start, and the stick turns it, also during the
+  // countdown. Held right from the countdown on, it must set off along +x at Go. (Unsteered it leaves the
+  // arena within seconds, so the samples stop at a knock-out.)
+  await openArena(page);
+  await tap(page, 'preMatchPlayButton');
+  const area = await waitFor(page, 'the joystick', () => window.spritzel.rect('Joystick'), 10000);
   const x = area.x + area.width * 0.35;
   const y = area.y + area.height * 0.75;
   await page.touchscreen.touchStart(x, y);
@@ -258,19 +263,33 @@ async function playAsAPlayer(browser, url, options) {
     await page.touchscreen.touchMove(x + 12 * step, y);
     await pause(10);
   }
-  const held = await state(page);
-  await pause(1200);
-  const heldAfter = await state(page);
+  await waitFor(page, 'the match to be playing', isPlaying, 30000);
+  const samples = [];
+  for (let i = 0; i < 6; ++i) {
+    samples.push(await state(page));
+    await pause(100);
+  }
   await page.touchscreen.touchEnd();
-  const stick = heldAfter.player.components.MoveSpinner.movement;
-  check('the joystick drag reaches the player as the stick', stick[0] > 0.5 && Math.abs(stick[2]) < 0.5,
-        `movement ${JSON.stringify(stick)}`);
-  const sideways = heldAfter.player.position[0] - held.player.position[0];
-  check('dragging the joystick moves the player its way', sideways > 1.0,
-        `${sideways.toFixed(2)} m along +x in 1.2 s with the stick held right`);
+  const playing = samples[0];
+  check('tapping Play twice starts a match', playing.scene === 1 && playing.match.playing === true,
+        `scene ${playing.scene}, ${playing.bots.length} bots`);
+  const alive = samples.filter((s) => s.match.playing && !s.match.dead);
+  const steered = alive.filter((s) => s.player.components.MoveSpinner.movement[0] > 0.5);
+  check('the joystick drag reaches the player as the stick', alive.length > 0 && steered.length === alive.length,
+        `${steered.length} of ${alive.length} samples in play read the stick as right`);
+  const from = alive.length ? alive[0].player.position : [0, 0, 0];
+  const to = alive.length ? alive.at(-1).player.position : [0, 0, 0];
+  const sideways = to[0] - from[0];
+  const ahead = Math.abs(to[2] - from[2]);
+  const facing = playing.player.forward;
+  check('dragging the joystick turns the player and moves it its way', facing[0] > 0.9 && sideways > 1.0,
+        `facing ${JSON.stringify(facing.map((v) => Number(v.toFixed(2))))} at Go; ${sideways.toFixed(2)} m ` +
+        `along +x and ${ahead.toFixed(2)} m along z over frames ${alive.length ? alive[0].frame : '-'} to ` +
+        `${alive.length ? alive.at(-1).frame : '-'} (the bots' water pushes too)`);
+  const heldAfter = samples.at(-1);
   const botMoves = heldAfter.bots.map((bot, i) => across(bot.position, playing.bots[i].position));
-  check('the bots move', botMoves.length > 0 && Math.max(...botMoves) > 0.5,
-        `furthest ${Math.max(0, ...botMoves).toFixed(2)} m across the arena in 2 s`);
+  check('the bots move', botMoves.length > 0 && Math.max(...botMoves) > 0.3,
+        `furthest ${Math.max(0, ...botMoves).toFixed(2)} m across the arena in 0.6 s`);
   await screenshot(page, options, 'match.png');
 
   // What the game saved must be in IndexedDB before the page goes.
@@ -286,6 +305,24 @@ async function playAsAPlayer(browser, url, options) {
   check('a reload keeps the saved progress', kept.length === 4 && again.prefs.playername === name,
         `after the reload: ${JSON.stringify(Object.fromEntries(kept.map((k) => [k, again.prefs[k]])))}`);
   check('the page reported no errors', problems.length === 0, problems.slice(0, 3).join(' | '));
+  await page.close();
+}
+
+// The scenario driver on the page, as QA drives it: ?script= runs one at load, spritzel.runScript more.
+async function driveScripts(browser, url) {
+  const page = await browser.newPage();
+  const script = 'frames 1\nstate\npress mainMenuPlayButton\nframes 2\nstate\nquit\n';
+  await page.goto(`${url}?script=${encodeURIComponent(script)}`, { waitUntil: 'load' });
+  await waitFor(page, 'the script to end', () => window.spritzel && window.spritzel.status !== null, 120000);
+  const first = await page.evaluate(() => ({ status: window.spritzel.status, lines: window.spritzel.lines }));
+  const states = first.lines.map((line) => JSON.parse(line));
+  check('?script= plays a script and prints its states', first.status === 0 && states.length === 2 &&
+        states[0].scene === 0 && states[1].scene === 1 && states[1].ui.panels.preMatchPanel === true,
+        `status ${first.status}, scenes ${states.map((s) => s.scene).join(', ')}`);
+  const bad = await page.evaluate(() => window.spritzel.runScript('frames 1\npress noSuchButton\nstate\n'));
+  const error = bad.lines.length === 1 ? JSON.parse(bad.lines[0]) : {};
+  check('a bad script line ends with its error and status 2', bad.status === 2 && error.line === 2 &&
+        /noSuchButton/.test(error.error || ''), `status ${bad.status}: ${bad.lines.join(' ')}`);
   await page.close();
 }
 
@@ -333,6 +370,7 @@ async function main() {
   });
   try {
     await playAsAPlayer(browser, url, options);
+    await driveScripts(browser, url);
     if (options.figures) {
       console.log(JSON.stringify({ figures: await measure(browser, url) }));
     }
