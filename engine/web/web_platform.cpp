@@ -11,18 +11,23 @@
 #include <emscripten.h>
 #include <string>
 
+// The JavaScript bodies stay as written: clang-format would split their operators ("== =").
+// clang-format off
 EM_JS(void, spritzel_first_frame_shown, (), {
-    if (typeof Module.onFirstFrame == = 'function') {
+    if (typeof Module.onFirstFrame === 'function') {
         Module.onFirstFrame();
     }
 });
+// clang-format on
 
 // engine/web/web_pre.js holds the coalescing: a flush asked for while one runs starts again after it.
+// clang-format off
 EM_JS(void, spritzel_flush_data_folder, (), {
-    if (typeof Module.spritzelFlushDataFolder == = 'function') {
+    if (typeof Module.spritzelFlushDataFolder === 'function') {
         Module.spritzelFlushDataFolder();
     }
 });
+// clang-format on
 
 namespace engine {
 

@@ -7,13 +7,15 @@
 #include <emscripten.h>
 #include <string>
 
+// The JavaScript bodies stay as written: clang-format would split their operators ("== =").
+// clang-format off
 // 1 opened, 2 left for the next touch, 0 not a web address or mail link.
 EM_JS(int, spritzel_open_url, (const char* address), {
     const url = UTF8ToString(address);
     if (!/^(https?|mailto):/i.test(url)) {
         return 0;
     }
-    const open = () = > {
+    const open = () => {
         const tab = window.open(url, '_blank');
         if (tab) {
             tab.opener = null;
@@ -23,16 +25,19 @@ EM_JS(int, spritzel_open_url, (const char* address), {
     if (open()) {
         return 1;
     }
-    window.addEventListener('pointerup', open, {once : true});
+    window.addEventListener('pointerup', open, {once: true});
     return 2;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(int, spritzel_vibrate, (int milliseconds), {
-    if (typeof navigator == = 'undefined' || typeof navigator.vibrate != = 'function') {
+    if (typeof navigator === 'undefined' || typeof navigator.vibrate !== 'function') {
         return 0;
     }
     return navigator.vibrate(milliseconds) ? 1 : 0;
 });
+// clang-format on
 
 namespace engine::web {
 

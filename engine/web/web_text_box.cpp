@@ -9,6 +9,8 @@
 #include <emscripten.h>
 #include <string_view>
 
+// The JavaScript bodies stay as written: clang-format would split their operators ("== =").
+// clang-format off
 // Shows the box over the rectangle (drawable pixels from the canvas's bottom-left) with `text`, once, and
 // keeps it placed; the text is set only when the box opens, so the player's typing is never overwritten.
 EM_JS(void, spritzel_text_box_show, (float minX, float minY, float maxX, float maxY, const char* text), {
@@ -25,18 +27,16 @@ EM_JS(void, spritzel_text_box_show, (float minX, float minY, float maxX, float m
             'position:fixed;z-index:10;display:none;box-sizing:border-box;margin:0;' +
             'border:2px solid #fff;border-radius:8px;padding:0 0.4em;background:#fff;color:#222;' +
             'font:bold 18px sans-serif;text-align:center;touch-action:manipulation;';
-        state = Module.spritzelTextBox = {box : box, open : false, changed : false, enter : false};
-        box.addEventListener(
-            'input', () = > { state.changed = true; });
-        for (const type of['keydown', 'keyup', 'keypress']) {
-            box.addEventListener(
-                type, (event) = > {
-                    event.stopPropagation();
-                    if (type == = 'keydown' && event.key == = 'Enter') {
-                        event.preventDefault();
-                        state.enter = true;
-                    }
-                });
+        state = Module.spritzelTextBox = {box: box, open: false, changed: false, enter: false};
+        box.addEventListener('input', () => { state.changed = true; });
+        for (const type of ['keydown', 'keyup', 'keypress']) {
+            box.addEventListener(type, (event) => {
+                event.stopPropagation();
+                if (type === 'keydown' && event.key === 'Enter') {
+                    event.preventDefault();
+                    state.enter = true;
+                }
+            });
         }
         document.body.appendChild(box);
     }
@@ -58,7 +58,9 @@ EM_JS(void, spritzel_text_box_show, (float minX, float minY, float maxX, float m
         box.setSelectionRange(box.value.length, box.value.length);
     }
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, spritzel_text_box_hide, (), {
     const state = Module.spritzelTextBox;
     if (state && state.open) {
@@ -68,7 +70,9 @@ EM_JS(void, spritzel_text_box_hide, (), {
         Module.canvas.focus();
     }
 });
+// clang-format on
 
+// clang-format off
 // The box's text into `buffer` (UTF-8, cut at a whole character) if it changed since the last call:
 // its length in bytes, else -1.
 EM_JS(int, spritzel_text_box_take, (char* buffer, int size), {
@@ -79,7 +83,9 @@ EM_JS(int, spritzel_text_box_take, (char* buffer, int size), {
     state.changed = false;
     return stringToUTF8(state.box.value, buffer, size);
 });
+// clang-format on
 
+// clang-format off
 EM_JS(int, spritzel_text_box_take_enter, (), {
     const state = Module.spritzelTextBox;
     if (!state || !state.enter) {
@@ -88,6 +94,7 @@ EM_JS(int, spritzel_text_box_take_enter, (), {
     state.enter = false;
     return 1;
 });
+// clang-format on
 
 namespace engine::web {
 
