@@ -3,7 +3,8 @@
 //
 //   node web/test/browser-test.mjs [--site DIR] [--out DIR] [--chromium PATH] [--figures]
 //
-// Serves the site (build-web/site by default) on 127.0.0.1, then: a first run opens the main menu; a
+// Serves the site (build-web/site by default) on 127.0.0.1, then: the canvas fills a portrait phone and a
+// phone held sideways is asked to turn; a first run opens the main menu; a
 // tap on Play opens the arena and a tap on its Play starts the match; the match plays (the state says
 // playing and the bots move); a drag on the joystick moves the player; a reload keeps the saved progress;
 // and the scenario driver plays QA's scripts on the page (?script=, spritzel.runScript).
@@ -308,6 +309,27 @@ async function playAsAPlayer(browser, url, options) {
   await page.close();
 }
 
+// The page itself: the canvas fills a portrait phone and takes every touch; a phone held sideways is asked
+// to turn back.
+async function checkPage(browser, url) {
+  const page = await browser.newPage();
+  const phone = { width: 412, height: 915, deviceScaleFactor: 1, isMobile: true, hasTouch: true };
+  await page.emulate({ userAgent: 'Mozilla/5.0 (Linux; Android 14) Mobile', viewport: phone });
+  await page.goto(`${url}?data=memory`, { waitUntil: 'load' });
+  const upright = await page.evaluate(() => {
+    const canvas = document.getElementById('canvas');
+    const bounds = canvas.getBoundingClientRect();
+    return { width: bounds.width, height: bounds.height, touch: getComputedStyle(canvas).touchAction,
+             turn: getComputedStyle(document.getElementById('turn')).display };
+  });
+  check('the canvas fills a portrait phone and takes every touch', upright.width === 412 &&
+        upright.height === 915 && upright.touch === 'none' && upright.turn === 'none', JSON.stringify(upright));
+  await page.setViewport({ ...phone, width: 915, height: 412, isLandscape: true });
+  const sideways = await page.evaluate(() => getComputedStyle(document.getElementById('turn')).display);
+  check('a phone held sideways is asked to turn upright', sideways === 'flex', `hint ${sideways}`);
+  await page.close();
+}
+
 // The scenario driver on the page, as QA drives it: ?script= runs one at load, spritzel.runScript more.
 async function driveScripts(browser, url) {
   const page = await browser.newPage();
@@ -369,6 +391,7 @@ async function main() {
            '--autoplay-policy=no-user-gesture-required', '--disable-dev-shm-usage'],
   });
   try {
+    await checkPage(browser, url);
     await playAsAPlayer(browser, url, options);
     await driveScripts(browser, url);
     if (options.figures) {
