@@ -7,6 +7,7 @@
 // phone held sideways is asked to turn; a first run opens the main menu; a
 // tap on Play opens the arena and a tap on its Play starts the match; the match plays (the state says
 // playing and the bots move); a drag on the joystick moves the player; a reload keeps the saved progress;
+// the back button leaves the arena;
 // and the scenario driver plays QA's scripts on the page (?script=, spritzel.runScript).
 // Screenshots of the menu and the match go to --out (build-web/browser-test) and must not be blank.
 // --figures also measures the load time to the first menu frame and the frame rate of a match at pixel
@@ -305,6 +306,15 @@ async function playAsAPlayer(browser, url, options) {
       (key) => again.prefs[key] === saved[key]);
   check('a reload keeps the saved progress', kept.length === 4 && again.prefs.playername === name,
         `after the reload: ${JSON.stringify(Object.fromEntries(kept.map((k) => [k, again.prefs[k]])))}`);
+
+  // A phone's back gesture is history navigation: in the arena's pre-match panel it leads home.
+  await openArena(page);
+  await page.evaluate(() => history.back());
+  const home = await waitFor(page, 'the menu after the back gesture', () => {
+    const s = window.spritzel.state();
+    return s.scene === 0 ? s : null;
+  }, 20000).catch(() => null);
+  check('the back button takes the arena back to the menu', home !== null && home.ui.panels.mainMenuPanel);
   check('the page reported no errors', problems.length === 0, problems.slice(0, 3).join(' | '));
   await page.close();
 }
