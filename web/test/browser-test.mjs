@@ -7,7 +7,7 @@
 // phone held sideways is asked to turn; a first run opens the main menu; a
 // tap on Play opens the arena and a tap on its Play starts the match; the match plays (the state says
 // playing and the bots move); a drag on the joystick moves the player; a reload keeps the saved progress;
-// the back button leaves the arena;
+// the back button leaves the arena; the name is typed into the browser's text box over its field;
 // and the scenario driver plays QA's scripts on the page (?script=, spritzel.runScript).
 // Screenshots of the menu and the match go to --out (build-web/browser-test) and must not be blank.
 // --figures also measures the load time to the first menu frame and the frame rate of a match at pixel
@@ -315,6 +315,34 @@ async function playAsAPlayer(browser, url, options) {
     return s.scene === 0 ? s : null;
   }, 20000).catch(() => null);
   check('the back button takes the arena back to the menu', home !== null && home.ui.panels.mainMenuPanel);
+
+  // The name field gets the browser's own text box (a phone's keyboard opens for it), over the field.
+  await tap(page, 'NameField');
+  const box = await waitFor(page, 'the text box', () => {
+    const element = document.getElementById('spritzel-text-box');
+    if (!element || element.style.display === 'none' || document.activeElement !== element) {
+      return null;
+    }
+    const bounds = element.getBoundingClientRect();
+    return { value: element.value, x: bounds.x, y: bounds.y, width: bounds.width, height: bounds.height };
+  }, 10000).catch(() => null);
+  const field = await page.evaluate(() => window.spritzel.rect('NameField'));
+  check('tapping the name field opens a focused text box over it, holding the name', box !== null &&
+        box.value === name && Math.abs(box.x - field.x) < 2 && Math.abs(box.y - field.y) < 2 &&
+        Math.abs(box.width - field.width) < 2, JSON.stringify(box));
+  if (box) {
+    await page.keyboard.down('Control');
+    await page.keyboard.press('KeyA');
+    await page.keyboard.up('Control');
+    await page.keyboard.type('Zoë 7');
+    await page.keyboard.press('Enter');
+    const typed = await waitFor(page, 'the typed name', () => {
+      const s = window.spritzel.state();
+      const element = document.getElementById('spritzel-text-box');
+      return element.style.display === 'none' ? s.ui.texts.playerNameText : null;
+    }, 10000).catch(() => null);
+    check('what is typed there becomes the name, and Enter closes the box', typed === 'Zoë 7', typed);
+  }
   check('the page reported no errors', problems.length === 0, problems.slice(0, 3).join(' | '));
   await page.close();
 }
