@@ -141,20 +141,23 @@ void ShootT<Family>::SpawnBullet(int nozzle) {
 
 template <class Family>
 void ShootT<Family>::SpawnBulletVolley() requires kHasVolley<Family> {
-    const engine::Transform& fighter = transform();
-    spawnDistance = fighter.localScale().x * kVolleyMuzzleFactor;
-    playerPos = fighter.position();
-    playerRotation = fighter.rotation();
-    playerDirection = fighter.forward();
-    const glm::vec3 point = playerPos + playerDirection * spawnDistance;
-    const size_t streams = std::min(stuffPrefabs.size(), static_cast<size_t>(kVolleyStreams));
-    for (size_t i = 0; i < streams; ++i) {
-        if (!stuffPrefabs[i]) {
-            continue;
-        }
-        if (auto* drop = PooledObject::GetPooledInstance<BulletT<Family>>(scene(), *stuffPrefabs[i])) {
-            drop->transform().SetPositionAndRotation(point, playerRotation);
-            drop->bulletID = 0;
+    // Guarded as well as constrained: clang 14 compiles the body for every family instantiated.
+    if constexpr (kHasVolley<Family>) {
+        const engine::Transform& fighter = transform();
+        spawnDistance = fighter.localScale().x * kVolleyMuzzleFactor;
+        playerPos = fighter.position();
+        playerRotation = fighter.rotation();
+        playerDirection = fighter.forward();
+        const glm::vec3 point = playerPos + playerDirection * spawnDistance;
+        const size_t streams = std::min(stuffPrefabs.size(), static_cast<size_t>(kVolleyStreams));
+        for (size_t i = 0; i < streams; ++i) {
+            if (!stuffPrefabs[i]) {
+                continue;
+            }
+            if (auto* drop = PooledObject::GetPooledInstance<BulletT<Family>>(scene(), *stuffPrefabs[i])) {
+                drop->transform().SetPositionAndRotation(point, playerRotation);
+                drop->bulletID = 0;
+            }
         }
     }
 }

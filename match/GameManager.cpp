@@ -409,54 +409,60 @@ void GameManagerT<Family>::RestartGame2() {
 
 template <class Family>
 void GameManagerT<Family>::RestartGame() requires(!kHasRegions<Family>) {
-    runtime().time.SetTimeScale(1.0f);
-    if (playerMOve) {
-        playerMOve->SetEnabled(true);
+    // Guarded as well as constrained: clang 14 compiles the body for every family instantiated.
+    if constexpr (!kHasRegions<Family>) {
+        runtime().time.SetTimeScale(1.0f);
+        if (playerMOve) {
+            playerMOve->SetEnabled(true);
+        }
+        if (playerShoot) {
+            playerShoot->SetEnabled(true);
+        }
+        roster.EnableBots();
+        ReplyGame();
     }
-    if (playerShoot) {
-        playerShoot->SetEnabled(true);
-    }
-    roster.EnableBots();
-    ReplyGame();
 }
 
 template <class Family>
 void GameManagerT<Family>::ReplyGame() requires(!kHasRegions<Family>) {
-    this->restartGameBool = true;
-    playerFirstKillBool = false;
-    if (mainCamera) {
-        mainCamera->ResetToStart();
+    // Guarded as well as constrained: clang 14 compiles the body for every family instantiated.
+    if constexpr (!kHasRegions<Family>) {
+        this->restartGameBool = true;
+        playerFirstKillBool = false;
+        if (mainCamera) {
+            mainCamera->ResetToStart();
+        }
+        if (realPlayer) {
+            realPlayer->SetActive(true);
+            realPlayer->transform().SetRotation(engine::kIdentity);
+        }
+        if (playerShoot) {
+            playerShoot->PlayerFire();
+            playerShoot->ResetStrength(firstPower, firstDistance);
+        }
+        if (PLayerRigid) {
+            PLayerRigid->SetMass(kStartMass);
+        }
+        if (playerMOve) {
+            playerMOve->ResetForReplay(this->firstSpeed);
+        }
+        if (realPlayer) {
+            realPlayer->transform().SetPosition(firstPos);
+            realPlayer->transform().SetLocalScale(kStartScale);
+        }
+        if (PLayerRigid) {
+            PLayerRigid->SetVelocity(glm::vec3(0.0f));
+        }
+        killCount = 0;
+        progressBarKillCounter = 0;
+        if (playerShoot) {
+            playerShoot->ResetKills();
+        }
+        dead = false;
+        this->remainingBot = this->numberOfSpawners;
+        roster.ResetForReplay();
+        StartCoroutine(countdown.CountBackward());
     }
-    if (realPlayer) {
-        realPlayer->SetActive(true);
-        realPlayer->transform().SetRotation(engine::kIdentity);
-    }
-    if (playerShoot) {
-        playerShoot->PlayerFire();
-        playerShoot->ResetStrength(firstPower, firstDistance);
-    }
-    if (PLayerRigid) {
-        PLayerRigid->SetMass(kStartMass);
-    }
-    if (playerMOve) {
-        playerMOve->ResetForReplay(this->firstSpeed);
-    }
-    if (realPlayer) {
-        realPlayer->transform().SetPosition(firstPos);
-        realPlayer->transform().SetLocalScale(kStartScale);
-    }
-    if (PLayerRigid) {
-        PLayerRigid->SetVelocity(glm::vec3(0.0f));
-    }
-    killCount = 0;
-    progressBarKillCounter = 0;
-    if (playerShoot) {
-        playerShoot->ResetKills();
-    }
-    dead = false;
-    this->remainingBot = this->numberOfSpawners;
-    roster.ResetForReplay();
-    StartCoroutine(countdown.CountBackward());
 }
 
 template <class Family>

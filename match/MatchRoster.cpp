@@ -62,30 +62,36 @@ void MatchRoster<Family>::CreateLobby() {
 
 template <class Family>
 void MatchRoster<Family>::CreateSpawner(int index) requires(!kHasRegions<Family>) {
-    if (!match.spawnerPrefab || index >= static_cast<int>(match.spawnPoints.size())) {
-        engine::Log::Line("GameManager: no bot template or spawn point for slot ", index);
-        return;
+    // Guarded as well as constrained: clang 14 compiles the body for every family instantiated.
+    if constexpr (!kHasRegions<Family>) {
+        if (!match.spawnerPrefab || index >= static_cast<int>(match.spawnPoints.size())) {
+            engine::Log::Line("GameManager: no bot template or spawn point for slot ", index);
+            return;
+        }
+        Spawn(index, *match.spawnerPrefab, match.spawnPoints[static_cast<size_t>(index)]);
     }
-    Spawn(index, *match.spawnerPrefab, match.spawnPoints[static_cast<size_t>(index)]);
 }
 
 template <class Family>
 void MatchRoster<Family>::CreateSpawner(int index, int regionID) requires kHasRegions<Family> {
-    const auto region = static_cast<size_t>(regionID);
-    const engine::Template* prefab =
-        region < match.spawnerPrefab.size() ? match.spawnerPrefab[region] : nullptr;
-    const std::vector<glm::vec3>* places =
-        region < match.spawnPoints.size() ? &match.spawnPoints[region].spawnPoints : nullptr;
-    if (!prefab || !places || index >= static_cast<int>(places->size())) {
-        engine::Log::Line("GameManager1: no bot template or spawn point for bot ", index, " of region ",
-                          regionID);
-        return;
+    // Guarded as well as constrained: clang 14 compiles the body for every family instantiated.
+    if constexpr (kHasRegions<Family>) {
+        const auto region = static_cast<size_t>(regionID);
+        const engine::Template* prefab =
+            region < match.spawnerPrefab.size() ? match.spawnerPrefab[region] : nullptr;
+        const std::vector<glm::vec3>* places =
+            region < match.spawnPoints.size() ? &match.spawnPoints[region].spawnPoints : nullptr;
+        if (!prefab || !places || index >= static_cast<int>(places->size())) {
+            engine::Log::Line("GameManager1: no bot template or spawn point for bot ", index, " of region ",
+                              regionID);
+            return;
+        }
+        engine::GameObject& bot = Spawn(match.botIndex, *prefab, (*places)[static_cast<size_t>(index)]);
+        if (auto* movement = bot.GetComponent<RandomMovementT<Family>>()) {
+            movement->regionID = regionID;
+        }
+        match.botIndex += 1;
     }
-    engine::GameObject& bot = Spawn(match.botIndex, *prefab, (*places)[static_cast<size_t>(index)]);
-    if (auto* movement = bot.GetComponent<RandomMovementT<Family>>()) {
-        movement->regionID = regionID;
-    }
-    match.botIndex += 1;
 }
 
 template <class Family>
@@ -304,29 +310,32 @@ void MatchRoster<Family>::RestartGuns() {
 
 template <class Family>
 void MatchRoster<Family>::ResetForReplay() requires(!kHasRegions<Family>) {
-    for (int i = 0; i < match.numberOfSpawners && i < static_cast<int>(match.bots.size()); ++i) {
-        engine::GameObject* bot = match.bots[static_cast<size_t>(i)].Get();
-        if (!bot) {
-            continue;
-        }
-        bot->SetActive(true);
-        if (static_cast<size_t>(i) < match.spawnPoints.size()) {
-            bot->transform().SetPosition(match.spawnPoints[static_cast<size_t>(i)]);
-        }
-        bot->transform().SetLocalScale(kStartScale);
-        bot->transform().SetRotation(engine::kIdentity);
-        if (auto* gun = bot->GetComponent<BulletSpawnerT<Family>>()) {
-            gun->ResetForReplay(match.firstPower, match.firstDistance);
-        }
-        if (auto* body = bot->GetComponent<engine::Rigidbody>()) {
-            body->SetVelocity(glm::vec3(0.0f));
-            body->SetMass(kStartMass);
-        }
-        if (auto* movement = bot->GetComponent<RandomMovementT<Family>>()) {
-            movement->ResetForReplay(match.firstSpeed, match.runtime().random.Range(0, 2));
-        }
-        if (auto* growth = bot->GetComponent<PowerUpT<Family>>()) {
-            growth->ResetFirstKill();
+    // Guarded as well as constrained: clang 14 compiles the body for every family instantiated.
+    if constexpr (!kHasRegions<Family>) {
+        for (int i = 0; i < match.numberOfSpawners && i < static_cast<int>(match.bots.size()); ++i) {
+            engine::GameObject* bot = match.bots[static_cast<size_t>(i)].Get();
+            if (!bot) {
+                continue;
+            }
+            bot->SetActive(true);
+            if (static_cast<size_t>(i) < match.spawnPoints.size()) {
+                bot->transform().SetPosition(match.spawnPoints[static_cast<size_t>(i)]);
+            }
+            bot->transform().SetLocalScale(kStartScale);
+            bot->transform().SetRotation(engine::kIdentity);
+            if (auto* gun = bot->GetComponent<BulletSpawnerT<Family>>()) {
+                gun->ResetForReplay(match.firstPower, match.firstDistance);
+            }
+            if (auto* body = bot->GetComponent<engine::Rigidbody>()) {
+                body->SetVelocity(glm::vec3(0.0f));
+                body->SetMass(kStartMass);
+            }
+            if (auto* movement = bot->GetComponent<RandomMovementT<Family>>()) {
+                movement->ResetForReplay(match.firstSpeed, match.runtime().random.Range(0, 2));
+            }
+            if (auto* growth = bot->GetComponent<PowerUpT<Family>>()) {
+                growth->ResetFirstKill();
+            }
         }
     }
 }
