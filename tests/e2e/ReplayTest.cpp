@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -91,6 +92,22 @@ TEST_F(Replay, ARecordedRunReplaysWithTheSameHashesEveryTime) {
     EXPECT_NE(recorded.front().substr(recorded.front().find(':')),
               recorded.back().substr(recorded.back().find(':')))
         << "the state moves, so its hash does";
+}
+
+// A player's bug report comes from a window; the same recording must hold in a window and headless alike.
+TEST_F(Replay, AHeadlessRecordingReplaysInAWindowWithTheSameHashes) {
+    if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps installs xvfb and xauth)";
+    }
+    const std::filesystem::path out = data / "window.out";
+    const std::string command = std::string("xvfb-run -a -s '-screen 0 1280x1024x24' '") + SPRITZEL_BINARY +
+                                "' --window 540x960 --replay '" + recording().string() + "' > '" +
+                                out.string() + "' 2> '" + (data / "window.err").string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadText(data / "window.err");
+    test::ProgramRun run;
+    run.status = 0;
+    run.out = ReadText(out);
+    EXPECT_EQ(Hashes(run), RecordedHashes(text));
 }
 
 TEST_F(Replay, TheRecordingIsSmallTextWithTheSeedBuildAndInputs) {
