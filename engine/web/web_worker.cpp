@@ -10,12 +10,25 @@ namespace engine::offline {
 Worker::Worker() = default;
 
 Worker::~Worker() {
+    mStop = true;
     Pump();
 }
 
+// A job that posts another finishes first: the new one runs after it, so jobs keep the order they were
+// posted in, as on the thread.
 void Worker::Run(std::function<void()> job) {
-    job();
-    DataFolderWritten();
+    mJobs.push_back(std::move(job));
+    if (mBusy) {
+        return;
+    }
+    mBusy = true;
+    while (!mJobs.empty()) {
+        std::function<void()> next = std::move(mJobs.front());
+        mJobs.pop_front();
+        next();
+        DataFolderWritten();
+    }
+    mBusy = false;
 }
 
 void Worker::Report(std::string line) {
