@@ -47,7 +47,9 @@ const std::set<std::string> kFields = {"level",
                                        "waterBoosterPoints",
                                        "speedBoosterPoints",
                                        "tuning",
-                                       "theme"};
+                                       "theme",
+                                       "props"};
+constexpr size_t kMostProps = 64;
 // What a regions arena lists per region instead, and what only it carries.
 const std::set<std::string> kPerRegionFields = {"spawnPoints", "startingKills", "wanderPoints"};
 const std::set<std::string> kRegionsFields = {"regions"};
@@ -782,12 +784,77 @@ void ReadTheme(Checker& check, const Json& value, ArenaTheme& theme) {
         check.Error(path, "expected an object");
         return;
     }
+    for (const auto& [key, unused] : value.items()) {
+        if (key != "floor" && key != "rim" && key != "sky" && key != "trim" && key != "pattern") {
+            check.Error(path + "." + Quoted(key), "unknown field");
+        }
+    }
     const std::pair<const char*, glm::vec3*> fields[] = {
-        {"floor", &theme.floor}, {"rim", &theme.rim}, {"sky", &theme.sky}};
+        {"floor", &theme.floor}, {"rim", &theme.rim}, {"sky", &theme.sky}, {"trim", &theme.trim}};
     for (const auto& [name, target] : fields) {
         const std::string fieldPath = path + "." + Quoted(name);
         if (const Json* field = check.Member(value, name, fieldPath)) {
             check.ReadColour(*field, fieldPath, *target);
+        }
+    }
+    const std::string patternPath = path + "." + Quoted("pattern");
+    if (const Json* field = check.Member(value, "pattern", patternPath)) {
+        constexpr std::array kPatterns = {FloorPattern::Plain, FloorPattern::Stripes, FloorPattern::Checks};
+        ReadEnum(check, *field, patternPath, kPatterns, theme.pattern);
+    }
+}
+
+void ReadProps(Checker& check, const Json& value, ArenaData& arena) {
+    const std::string path = Quoted("props");
+    if (!value.is_array()) {
+        check.Error(path, "expected a list of props");
+        return;
+    }
+    if (value.size() > kMostProps) {
+        check.Error(path,
+                    "at most " + std::to_string(kMostProps) + " props, got " + std::to_string(value.size()));
+        return;
+    }
+    for (size_t i = 0; i < value.size(); ++i) {
+        const std::string propPath = path + "[" + std::to_string(i) + "]";
+        const Json& entry = value[i];
+        if (!entry.is_object()) {
+            check.Error(propPath, "expected {\"kind\", \"at\", \"yaw\", \"scale\"}");
+            continue;
+        }
+        for (const auto& [key, unused] : entry.items()) {
+            if (key != "kind" && key != "at" && key != "yaw" && key != "scale") {
+                check.Error(propPath + "." + Quoted(key), "unknown field");
+            }
+        }
+        ArenaProp prop;
+        bool ok = true;
+        const auto field = [&](const char* name) {
+            return check.Member(entry, name, propPath + "." + Quoted(name));
+        };
+        if (const Json* kind = field("kind")) {
+            constexpr std::array kKinds = {PropKind::Buoy, PropKind::Palm, PropKind::Ring};
+            ok &= ReadEnum(check, *kind, propPath + "." + Quoted("kind"), kKinds, prop.kind);
+        } else {
+            ok = false;
+        }
+        if (const Json* at = field("at")) {
+            ok &= check.ReadVec3(*at, propPath + "." + Quoted("at"), prop.at);
+        } else {
+            ok = false;
+        }
+        if (const Json* yaw = field("yaw")) {
+            ok &= check.ReadInRange(*yaw, propPath + "." + Quoted("yaw"), -360.0f, 360.0f, false, prop.yaw);
+        } else {
+            ok = false;
+        }
+        if (const Json* scale = field("scale")) {
+            ok &= check.ReadPositive(*scale, propPath + "." + Quoted("scale"), 10.0f, prop.scale);
+        } else {
+            ok = false;
+        }
+        if (ok) {
+            arena.props.push_back(prop);
         }
     }
 }
@@ -847,6 +914,30 @@ std::string_view ToString(ArenaShape shape) {
         return "trio";
     case ArenaShape::Quad:
         return "quad";
+    }
+    return "?";
+}
+
+std::string_view ToString(FloorPattern pattern) {
+    switch (pattern) {
+    case FloorPattern::Plain:
+        return "plain";
+    case FloorPattern::Stripes:
+        return "stripes";
+    case FloorPattern::Checks:
+        return "checks";
+    }
+    return "?";
+}
+
+std::string_view ToString(PropKind kind) {
+    switch (kind) {
+    case PropKind::Buoy:
+        return "buoy";
+    case PropKind::Palm:
+        return "palm";
+    case PropKind::Ring:
+        return "ring";
     }
     return "?";
 }
@@ -1051,6 +1142,9 @@ ArenaLoad ReadArena(const Json& document, int level) {
     if (const Json* value = member("theme")) {
         ReadTheme(check, *value, arena.theme);
     }
+    if (const Json* value = member("props")) {
+        ReadProps(check, *value, arena);
+    }
 
     // A fighter placed off the floor falls out before the match starts.
     if (!arena.floor.empty()) {
@@ -1065,6 +1159,12 @@ ArenaLoad ReadArena(const Json& document, int level) {
         }
         if (regions && !arena.regions.empty()) {
             CheckRegions(check, arena, document.contains("playerStart") && result.errors.empty());
+        }
+        for (size_t i = 0; i < arena.props.size(); ++i) {
+            if (over(arena.props[i].at)) {
+                check.Error(Quoted("props") + "[" + std::to_string(i) + "]",
+                            "stands on the floor, where it would hide the fighters");
+            }
         }
     }
     check.Finish();
@@ -1241,7 +1341,16 @@ std::string WriteArena(const ArenaData& arena) {
     tuning["botViewAngle"] = Clean(arena.tuning.botViewAngle);
     out << "  \"tuning\": " << tuning.dump() << ",\n";
     out << "  \"theme\": {\"floor\": \"" << HexColour(arena.theme.floor) << "\", \"rim\": \""
-        << HexColour(arena.theme.rim) << "\", \"sky\": \"" << HexColour(arena.theme.sky) << "\"}\n";
+        << HexColour(arena.theme.rim) << "\", \"sky\": \"" << HexColour(arena.theme.sky) << "\", \"trim\": \""
+        << HexColour(arena.theme.trim) << "\", \"pattern\": \"" << ToString(arena.theme.pattern) << "\"},\n";
+    out << "  \"props\": [";
+    for (size_t i = 0; i < arena.props.size(); ++i) {
+        const ArenaProp& prop = arena.props[i];
+        out << (i == 0 ? "\n" : ",\n") << "    {\"kind\": \"" << ToString(prop.kind)
+            << "\", \"at\": " << Point(prop.at).dump() << ", \"yaw\": " << Json(Clean(prop.yaw)).dump()
+            << ", \"scale\": " << Json(Clean(prop.scale)).dump() << "}";
+    }
+    out << (arena.props.empty() ? "" : "\n  ") << "]\n";
     out << "}\n";
     return out.str();
 }

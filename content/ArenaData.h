@@ -12,8 +12,12 @@
 //     "waterBoosterPoints": [[x, y, z], ...], "speedBoosterPoints": [[x, y, z], ...],
 //     "tuning": {"firstSpeed": 8, "playerSpeed": 8, "botSpeed": 8, "botViewRadius": 15, "botViewAngle": 45,
 //                "botWaterForce": 150},
-//     "theme": {"floor": "#RRGGBB", "rim": "#RRGGBB", "sky": "#RRGGBB"}
+//     "theme": {"floor": "#RRGGBB", "rim": "#RRGGBB", "sky": "#RRGGBB", "trim": "#RRGGBB",
+//               "pattern": "plain" | "stripes" | "checks"},
+//     "props": [{"kind": "buoy" | "palm" | "ring", "at": [x, y, z], "yaw": 30, "scale": 1.2}, ...]
 //   }
+// Props only dress the scene (they have no body and stand off the floor); the floor's pattern and the trim
+// along its edges are drawn on its top.
 // A "platforms" arena's "floor" is its permanent core, and four more fields give what falls away:
 //     "tiles": [{"index": 0, "order": 0, "destroyTime": 15, "outline": [[x, z], ...], "top": 0,
 //                "thickness": 2}, ...],     order: 0 falls first; destroyTime never drops as order rises
@@ -51,11 +55,18 @@
 
 namespace content {
 
+// The height of the sea the arenas float on, well under the height a fighter is out at.
+inline constexpr float kSeaLevel = -5.0f;
+
 enum class ArenaFamily : uint8_t { Plain, Regions, Platforms };
 enum class ArenaShape : uint8_t { Round, Square, Octagon, Cross, Ring, Islands, Pair, Trio, Quad };
+enum class FloorPattern : uint8_t { Plain, Stripes, Checks };
+enum class PropKind : uint8_t { Buoy, Palm, Ring };
 
 std::string_view ToString(ArenaFamily family);
 std::string_view ToString(ArenaShape shape);
+std::string_view ToString(FloorPattern pattern);
+std::string_view ToString(PropKind kind);
 
 // True when (x, z) lies inside a convex, counter-clockwise outline (its edge included).
 bool InsideOutline(const std::vector<glm::vec2>& outline, const glm::vec2& point);
@@ -141,6 +152,17 @@ struct ArenaTheme {
     glm::vec3 floor{0.5f};
     glm::vec3 rim{0.3f};
     glm::vec3 sky{0.6f, 0.8f, 1.0f};
+    // The band along the floor's top edges, and what is drawn on the floor's top.
+    glm::vec3 trim{0.95f};
+    FloorPattern pattern = FloorPattern::Plain;
+};
+
+// Scenery round the arena that does not change play: no body, off the floor.
+struct ArenaProp {
+    PropKind kind = PropKind::Buoy;
+    glm::vec3 at{0.0f};
+    float yaw = 0.0f; // degrees about the vertical
+    float scale = 1.0f;
 };
 
 struct ArenaData {
@@ -167,6 +189,7 @@ struct ArenaData {
     std::vector<ArenaRegion> regions;
     ArenaTuning tuning;
     ArenaTheme theme;
+    std::vector<ArenaProp> props;
 
     int botCount() const { return static_cast<int>(spawnPoints.size()); }
     // True when (x, z) lies on some floor piece or tile.

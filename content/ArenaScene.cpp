@@ -28,6 +28,7 @@
 #include "combat/DestroyPlatform.h"
 #include "combat/MoveSpinner.h"
 #include "combat/Shoot.h"
+#include "content/ArenaDressing.h"
 #include "content/Assets.h"
 #include "content/CharacterArt.h"
 #include "content/Layers.h"
@@ -138,8 +139,10 @@ std::shared_ptr<engine::Material> Lit(const Color& colour, float smoothness = 0.
     return material;
 }
 
-// The floor as faceted slabs: a top in the floor colour, sides in the rim colour.
-std::shared_ptr<const engine::Mesh> SlabMesh(const FloorPiece& piece, const Color& top, const Color& side) {
+// The floor as faceted slabs: a top in the floor colour, with the theme's trim and pattern on it when
+// `dressing` is given, sides in the rim colour.
+std::shared_ptr<const engine::Mesh> SlabMesh(const FloorPiece& piece, const Color& top, const Color& side,
+                                             const ArenaTheme* dressing = nullptr) {
     std::vector<engine::Vertex> vertices;
     std::vector<uint32_t> indices;
     const float high = piece.top;
@@ -159,10 +162,18 @@ std::shared_ptr<const engine::Mesh> SlabMesh(const FloorPiece& piece, const Colo
     for (const glm::vec2& p : piece.outline) {
         centre += p / static_cast<float>(n);
     }
+    if (dressing) {
+        AddSlabTop(piece, *dressing, glm::vec3(top),
+                   [&](const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const Color& colour) {
+                       triangle(a, b, c, engine::kUp, colour);
+                   });
+    }
     for (size_t i = 0; i < n; ++i) {
         const glm::vec2 a = piece.outline[i];
         const glm::vec2 b = piece.outline[(i + 1) % n];
-        triangle({centre.x, high, centre.y}, {a.x, high, a.y}, {b.x, high, b.y}, engine::kUp, top);
+        if (!dressing) {
+            triangle({centre.x, high, centre.y}, {a.x, high, a.y}, {b.x, high, b.y}, engine::kUp, top);
+        }
         triangle({centre.x, low, centre.y}, {b.x, low, b.y}, {a.x, low, a.y}, -engine::kUp, side);
         const glm::vec2 edge = b - a;
         const glm::vec3 outward = engine::Normalized(glm::vec3(edge.y, 0.0f, -edge.x));
@@ -207,11 +218,13 @@ void BuildFloor(engine::Scene& scene, const ArenaData& arena, bool faceUp) {
             topColour = glm::mix(arena.theme.floor, glm::vec3(0.93f), 0.75f);
         }
         const glm::vec3 sideColour = regions ? glm::mix(topColour, arena.theme.rim, 0.55f) : arena.theme.rim;
-        const auto mesh = SlabMesh(arena.floor[i], Color(topColour, 1.0f), Color(sideColour, 1.0f));
+        const auto mesh =
+            SlabMesh(arena.floor[i], Color(topColour, 1.0f), Color(sideColour, 1.0f), &arena.theme);
         auto& renderer = piece.AddComponent<engine::MeshRenderer>();
         renderer.mesh = mesh;
         renderer.material = material;
-        SlabCollider(piece, *mesh, faceUp);
+        // The body keeps the plain slab: the dressing is only paint.
+        SlabCollider(piece, *SlabMesh(arena.floor[i], Color(1.0f), Color(1.0f)), faceUp);
     }
 }
 
@@ -228,11 +241,11 @@ std::vector<engine::Ref<DestroyPlatform>> BuildTiles(engine::Scene& scene, const
     for (const PlatformTile& data : arena.tiles) {
         GameObject& tile = scene.CreateObject("Tile" + std::to_string(data.index), &holder.transform());
         tile.SetLayer(layers::kFloor);
-        const auto mesh = SlabMesh(data.piece, top, side);
+        const auto mesh = SlabMesh(data.piece, top, side, &arena.theme);
         auto& renderer = tile.AddComponent<engine::MeshRenderer>();
         renderer.mesh = mesh;
         renderer.material = Lit(Color(1.0f), 0.15f);
-        SlabCollider(tile, *mesh, true);
+        SlabCollider(tile, *SlabMesh(data.piece, top, side), true);
         AddTileWarning(tile, renderer);
         auto& platform = tile.AddComponent<DestroyPlatform>();
         platform.destroyIndex = data.index;
@@ -696,6 +709,7 @@ bool BuildArena(engine::Scene& scene, const ArenaData& arena) {
 
     const Cameras cameras = BuildCameras(scene, arena);
     BuildFloor(scene, arena, kWalksPaths<Family>);
+    BuildSeaAndProps(scene, arena);
     std::vector<engine::Ref<DestroyPlatform>> tiles = BuildTiles(scene, arena);
     WanderPointsOf<Family> wanderPoints;
     if constexpr (kHasRegions<Family>) {

@@ -93,14 +93,24 @@ glm::vec3 Hex(unsigned rgb) {
                      static_cast<float>(rgb & 0xFF)) /
            255.0f;
 }
-const std::array<Palette, 6> kPalettes = {{
-    {Hex(0xF2C14E), Hex(0xE07A5F), Hex(0x8ECAE6)},
-    {Hex(0x7BD389), Hex(0x3A7D44), Hex(0xA0D2EB)},
-    {Hex(0xF4A6C1), Hex(0xB5457A), Hex(0xCDB4DB)},
-    {Hex(0x9AD1D4), Hex(0x2E6F95), Hex(0xFFE5B4)},
-    {Hex(0xFFB26B), Hex(0xC8553D), Hex(0xB8E0F6)},
-    {Hex(0xC3B1E1), Hex(0x6B4E9B), Hex(0xB5EAD7)},
+// Each palette with the trim drawn along its floor's edges. Eight palettes against nine shapes and three
+// patterns: the same look comes back only after many levels.
+struct Look {
+    Palette palette;
+    glm::vec3 trim;
+};
+const std::array<Look, 8> kLooks = {{
+    {{Hex(0xF2C14E), Hex(0xE07A5F), Hex(0x8ECAE6)}, Hex(0xFFF4D6)},
+    {{Hex(0x7BD389), Hex(0x3A7D44), Hex(0xA0D2EB)}, Hex(0xF1FFE8)},
+    {{Hex(0xF4A6C1), Hex(0xB5457A), Hex(0xCDB4DB)}, Hex(0xFFF0F6)},
+    {{Hex(0x9AD1D4), Hex(0x2E6F95), Hex(0xFFE5B4)}, Hex(0xFFFFFF)},
+    {{Hex(0xFFB26B), Hex(0xC8553D), Hex(0xB8E0F6)}, Hex(0xFFF1E0)},
+    {{Hex(0xC3B1E1), Hex(0x6B4E9B), Hex(0xB5EAD7)}, Hex(0xF6F0FF)},
+    {{Hex(0xE9D8A6), Hex(0x9B6A2F), Hex(0x94D2BD)}, Hex(0x3D9A8B)},
+    {{Hex(0xA8DADC), Hex(0x457B9D), Hex(0xF1FAEE)}, Hex(0xE63946)},
 }};
+constexpr std::array<content::FloorPattern, 3> kPatterns = {
+    content::FloorPattern::Stripes, content::FloorPattern::Plain, content::FloorPattern::Checks};
 
 constexpr float kFighterHeight = 3.0f; // a fighter of scale 3 stands with its centre this high
 constexpr float kFloorThickness = 2.0f;
@@ -760,6 +770,35 @@ void BuildRegions(ArenaData& arena, int bots, const std::vector<int>& kills) {
     arena.FlattenRegions();
 }
 
+// Scenery afloat round the arena: each a little way out from the floor's edge in its direction, the kinds
+// taking turns so that every arena has a few of each.
+constexpr float kPropClearance = 4.5f;
+
+void PlaceProps(ArenaData& arena) {
+    constexpr content::PropKind kKinds[] = {content::PropKind::Buoy, content::PropKind::Ring,
+                                            content::PropKind::Palm};
+    const int count = 8 + arena.level % 5;
+    for (int i = 0; i < count; ++i) {
+        const float angle = 360.0f * (static_cast<float>(i) + 0.35f * static_cast<float>(arena.level % 3)) /
+                            static_cast<float>(count);
+        const glm::vec2 along = Polar(1.0f, angle);
+        // Out along the direction to where the floor ends for good.
+        float edge = 0.0f;
+        for (float out = 0.0f; out < 120.0f; out += 0.5f) {
+            if (arena.IsOnFloor(along * out)) {
+                edge = out;
+            }
+        }
+        const glm::vec2 at = along * (edge + kPropClearance + static_cast<float>((arena.level + i * 7) % 4));
+        content::ArenaProp prop;
+        prop.kind = kKinds[static_cast<size_t>(i + arena.level) % std::size(kKinds)];
+        prop.at = Round2(glm::vec3(at.x, content::kSeaLevel, at.y));
+        prop.yaw = Round2(static_cast<float>((arena.level * 37 + i * 53) % 360));
+        prop.scale = Round2(0.9f + 0.1f * static_cast<float>((arena.level + i * 3) % 5));
+        arena.props.push_back(prop);
+    }
+}
+
 } // namespace
 
 content::ArenaData GenerateArena(int level) {
@@ -789,8 +828,10 @@ content::ArenaData GenerateArena(int level) {
         arena.floor = Floor(arena.shape, r);
     }
     arena.tuning.botWaterForce = BotWaterForceForLevel(level);
-    const Palette& palette = kPalettes[static_cast<size_t>(level * 5) % kPalettes.size()];
-    arena.theme = {palette.floor, palette.rim, palette.sky};
+    // The look steps on by three each level and the pattern by one, so neighbours never share either.
+    const Look& look = kLooks[static_cast<size_t>(level * 3) % kLooks.size()];
+    arena.theme = {look.palette.floor, look.palette.rim, look.palette.sky, look.trim,
+                   kPatterns[static_cast<size_t>(level) % kPatterns.size()]};
 
     std::vector<int> kills;
     for (int i = 0; i < rules.bots; ++i) {
@@ -805,6 +846,7 @@ content::ArenaData GenerateArena(int level) {
             (i % 2 == 0 ? arena.waterBoosterPoints : arena.speedBoosterPoints)
                 .push_back(arena.wanderPoints[i]);
         }
+        PlaceProps(arena);
         return arena;
     }
     Starts starts = StartPlaces(arena.shape, r, rules.bots);
@@ -834,6 +876,7 @@ content::ArenaData GenerateArena(int level) {
     for (size_t i = 0; i < arena.wanderPoints.size(); ++i) {
         (i % 2 == 0 ? arena.waterBoosterPoints : arena.speedBoosterPoints).push_back(arena.wanderPoints[i]);
     }
+    PlaceProps(arena);
     return arena;
 }
 

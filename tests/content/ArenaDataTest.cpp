@@ -71,6 +71,14 @@ TEST(ArenaData, BadFieldsAreNamedWithTheirProblem) {
         {"a huge text", [](json& d) { d["family"] = std::string(1000000, 'z'); },
          "arena 017: field \"family\": expected one of \"plain\", \"regions\", \"platforms\", got "
          "\"zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz..."},
+        {"a prop on the floor", [](json& d) { d["props"][2]["at"] = d["playerStart"]; },
+         "arena 017: field \"props\"[2]: stands on the floor, where it would hide the fighters"},
+        {"a prop of no known kind", [](json& d) { d["props"][0]["kind"] = "whale"; },
+         "arena 017: field \"props\"[0].\"kind\": expected one of \"buoy\", \"palm\", \"ring\", got "
+         "\"whale\""},
+        {"an unknown pattern", [](json& d) { d["theme"]["pattern"] = "tartan"; },
+         "arena 017: field \"theme\".\"pattern\": expected one of \"plain\", \"stripes\", \"checks\", got "
+         "\"tartan\""},
         {"wrong level", [](json& d) { d["level"] = 18; },
          "arena 017: field \"level\": must be 17 (the file's number), got 18"},
         {"kills per slot", [](json& d) { d["startingKills"].erase(0); },

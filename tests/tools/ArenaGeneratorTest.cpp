@@ -164,8 +164,9 @@ TEST(ArenaGenerator, RegionArenasComeEarlyOftenAndNeverTwiceAlike) {
     for (int level = 2; level <= kArenaCount; ++level) {
         SCOPED_TRACE(level);
         const content::ArenaData arena = tools::GenerateArena(level);
-        const bool sameTheme = arena.theme.floor == previous.theme.floor &&
-                               arena.theme.rim == previous.theme.rim && arena.theme.sky == previous.theme.sky;
+        const bool sameTheme =
+            arena.theme.floor == previous.theme.floor && arena.theme.rim == previous.theme.rim &&
+            arena.theme.sky == previous.theme.sky && arena.theme.pattern == previous.theme.pattern;
         EXPECT_FALSE(arena.family == previous.family && arena.shape == previous.shape && sameTheme)
             << "two levels in a row of the same family, shape and theme";
         previous = arena;
@@ -203,6 +204,25 @@ TEST(ArenaGenerator, RegionArenasComeEarlyOftenAndNeverTwiceAlike) {
     EXPECT_GT(first, 0);
     EXPECT_LE(first, 7);
     EXPECT_GE(count, 40);
+}
+
+// Shape, palette and floor pattern come round at their own paces, so a look comes back only after many
+// levels, and every arena has scenery afloat round it.
+TEST(ArenaGenerator, ArenasThatLookAlikeAreManyLevelsApart) {
+    std::vector<content::ArenaData> arenas;
+    for (int level = 1; level <= kArenaCount; ++level) {
+        arenas.push_back(tools::GenerateArena(level));
+        EXPECT_GE(arenas.back().props.size(), 6u) << level;
+    }
+    for (size_t a = 0; a < arenas.size(); ++a) {
+        for (size_t b = a + 1; b < arenas.size() && b < a + 70; ++b) {
+            const content::ArenaTheme& x = arenas[a].theme;
+            const content::ArenaTheme& y = arenas[b].theme;
+            EXPECT_FALSE(arenas[a].shape == arenas[b].shape && x.floor == y.floor && x.sky == y.sky &&
+                         x.pattern == y.pattern)
+                << "levels " << a + 1 << " and " << b + 1 << " look alike";
+        }
+    }
 }
 
 } // namespace
