@@ -694,7 +694,9 @@ void BuildRegions(ArenaData& arena, int bots, const std::vector<int>& kills) {
         slab.region = r;
         arena.floor.push_back(std::move(slab));
         content::ArenaRegion& region = arena.regions[static_cast<size_t>(r)];
-        const unsigned rgb = kRegionColours[static_cast<size_t>(arena.level + r) % kRegionColours.size()];
+        // Stepped with the arena's look, so that levels far apart but alike in number do not share colours.
+        const unsigned rgb =
+            kRegionColours[static_cast<size_t>(arena.level * 3 % 8 + r) % kRegionColours.size()];
         region.colour = glm::mix(Hex(rgb), arena.theme.floor, 0.2f);
         region.wanderPoints = RegionWanderPoints(platform);
         const glm::vec2 centre = platform.Centre();
