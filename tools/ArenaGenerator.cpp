@@ -830,10 +830,11 @@ content::ArenaData GenerateArena(int level) {
         arena.floor = Floor(arena.shape, r);
     }
     arena.tuning.botWaterForce = BotWaterForceForLevel(level);
-    // The look steps on by three each level and the pattern by one, so neighbours never share either.
+    // The look steps on by three each level and the pattern by one (by two every ninth level), so neighbours
+    // never share either and levels alike in number (30, 60, 120, 180) do not share both.
     const Look& look = kLooks[static_cast<size_t>(level * 3) % kLooks.size()];
     arena.theme = {look.palette.floor, look.palette.rim, look.palette.sky, look.trim,
-                   kPatterns[static_cast<size_t>(level) % kPatterns.size()]};
+                   kPatterns[static_cast<size_t>(level + level / 9) % kPatterns.size()]};
 
     std::vector<int> kills;
     for (int i = 0; i < rules.bots; ++i) {
