@@ -2,6 +2,7 @@
 // region, bots that keep to their region and change it at its gates, the last bot carried to the player,
 // and the player's region from the markers.
 #include "engine/log.h"
+#include "engine/math.h"
 #include "engine/physics.h"
 #include "engine/prefs.h"
 
@@ -300,6 +301,48 @@ TEST(RegionMatch, MarkersTellWhereThePlayerIs) {
     r.bot(0).transform().SetPosition({CentreX(1, 3) + 5.0f, 3.0f, 5.0f});
     r.f.Frames(3);
     EXPECT_EQ(r.mover(0).regionID, 1);
+}
+
+// Roaming, a bot goes its way past a bot of another region in plain sight, but goes for the player.
+TEST(RegionMatch, ARoamingBotIgnoresOtherRegionsBotsButNotThePlayer) {
+    for (const bool playerInSight : {false, true}) {
+        SCOPED_TRACE(playerInSight ? "the player ahead" : "a bot of region 1 ahead");
+        RegionFixture r({1, 1});
+        r.StartQuietly();
+        ASSERT_EQ(r.mover(0).AiOptions, 0);
+        // Bot 0 at region 0's end of the bridge, facing along it; on the bridge six units ahead (where no
+        // marker changes anyone's region) stands the one it sees. Its wander target is back on the far side.
+        const glm::vec3 at(-6.0f, 3.0f, 0.0f);
+        r.bot(0).transform().SetPosition(at);
+        r.bot(0).transform().SetRotation(engine::LookRotation({1.0f, 0.0f, 0.0f}, engine::kUp));
+        r.mover(1).SetEnabled(false);
+        engine::GameObject& ahead = playerInSight ? r.f.player() : r.bot(1);
+        engine::GameObject& aside = playerInSight ? r.bot(1) : r.f.player();
+        ahead.transform().SetPosition({0.0f, 3.0f, 0.0f});
+        aside.transform().SetPosition({-24.0f, 3.0f, 9.0f});
+        engine::GameObject* behind = nullptr;
+        for (const auto& point : r.match().enemyPoints[0].enemyPoints) {
+            if (point && point->transform().position().x < -20.0f) {
+                behind = point.Get();
+            }
+        }
+        ASSERT_NE(behind, nullptr);
+        r.mover(0).SetTarget(behind);
+        // It keeps facing the one ahead, so that only where it goes tells what it made of it.
+        r.mover(0).rotationDamping = 0.0f;
+        r.f.Seconds(0.4f);
+        if (!playerInSight) {
+            ASSERT_EQ(r.mover(1).regionID, 1);
+            ASSERT_FALSE(r.bot(0).GetComponent<BotFieldOfView1>()->visibleTargets.empty())
+                << "it saw the bot";
+        }
+        const float moved = r.bot(0).transform().position().x - at.x;
+        if (playerInSight) {
+            EXPECT_GT(moved, 0.5f) << "it goes for the player";
+        } else {
+            EXPECT_LT(moved, -0.5f) << "it keeps to its round";
+        }
+    }
 }
 
 TEST(RegionMatch, AResumeKeepsEveryBotsWanderTarget) {
