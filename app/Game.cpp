@@ -15,7 +15,8 @@ uint64_t ClockSeed() {
 }
 } // namespace
 
-Game::Game(const CommandLine& options, int firstScene, const PrefValues* startPrefs) {
+Game::Game(const CommandLine& options, int firstScene, const PrefValues* startPrefs,
+           const ServiceSettings* services) {
     // A replay plays from the recorded progress and keeps nothing: the player's own folder is not touched.
     mDataDir = startPrefs ? std::nullopt : engine::ResolveDataDirectory(options.dataDir);
     mPrefs =
@@ -39,7 +40,7 @@ Game::Game(const CommandLine& options, int firstScene, const PrefValues* startPr
         engine::Log::Line("seed ", seed, " (pass --seed ", seed, " to replay this run)");
     }
     mRuntime = std::make_unique<engine::SceneRuntime>(seed);
-    InstallServices(*mRuntime, mDataDir, mPrefs->path(), content::MakeServiceScreens());
+    InstallServices(*mRuntime, mDataDir, mPrefs->path(), content::MakeServiceScreens(), services);
     content::RegisterScenes(*mRuntime);
     mRuntime->SetFallbackScene(content::kMainMenuScene);
     mFirstScene = mRuntime->HasScene(firstScene) ? firstScene : content::kMainMenuScene;

@@ -15,6 +15,7 @@
 #include <vector>
 
 class Autopilot;
+struct ServiceSettings;
 
 using PrefValues = std::map<std::string, engine::PrefStore::Value, std::less<>>;
 
@@ -37,8 +38,10 @@ public:
 
     // Opens the store in the data directory (or keeps progress in memory if there is none), registers
     // every scene and opens `firstScene` (an unknown index opens the main menu).
-    // `startPrefs` (a replay's) replaces the store's saved values before the first scene opens.
-    Game(const CommandLine& options, int firstScene, const PrefValues* startPrefs = nullptr);
+    // `startPrefs` (a replay's) replaces the store's saved values before the first scene opens, and
+    // `services` (a replay's) the service settings of the data directory.
+    Game(const CommandLine& options, int firstScene, const PrefValues* startPrefs = nullptr,
+         const ServiceSettings* services = nullptr);
     ~Game();
 
     engine::SceneRuntime& runtime() { return *mRuntime; }

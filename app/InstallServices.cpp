@@ -6,9 +6,11 @@
 #include "services/ServiceSettings.h"
 
 void InstallServices(engine::SceneRuntime& runtime, const std::optional<std::filesystem::path>& dataDir,
-                     const std::filesystem::path& storeFile, std::shared_ptr<engine::ServiceScreens> look) {
-    ServiceSettings settings =
-        dataDir ? ServiceSettings::Load(*dataDir / ServiceSettings::kFileName) : ServiceSettings{};
+                     const std::filesystem::path& storeFile, std::shared_ptr<engine::ServiceScreens> look,
+                     const ServiceSettings* given) {
+    ServiceSettings settings = given     ? *given
+                               : dataDir ? ServiceSettings::Load(*dataDir / ServiceSettings::kFileName)
+                                         : ServiceSettings{};
 
     engine::offline::OfflineSettings offline;
     offline.dataDir = dataDir;

@@ -93,6 +93,41 @@ bool ReadParts(const std::vector<std::string_view>& words, size_t from, StateDig
     return true;
 }
 
+// services clip SECONDS | services reward NAME | services switch KIND MODE
+bool ReadServices(const std::vector<std::string_view>& w, ServiceSettings& services, std::string& error) {
+    if (w.size() == 3 && w[1] == "clip") {
+        float seconds = 0.0f;
+        if (!ParseFloat(w[2], seconds) || !(seconds > 0.0f && seconds <= 600.0f)) {
+            error = "services clip needs the clip's seconds (above 0, at most 600)";
+            return false;
+        }
+        services.rewardedClipSeconds = seconds;
+        return true;
+    }
+    if (w.size() == 3 && w[1] == "reward") {
+        std::string name;
+        if (!Unescape(w[2], name) || name.empty() || name.size() > 64) {
+            error = "services reward needs the reward's name (1 to 64 characters, percent-escaped)";
+            return false;
+        }
+        services.rewardName = name;
+        return true;
+    }
+    if (w.size() == 4 && w[1] == "switch") {
+        const std::optional<engine::ServiceKind> kind = engine::ParseServiceKind(w[2]);
+        const std::optional<engine::ServiceMode> mode = engine::ParseServiceMode(w[3]);
+        if (!kind || !mode) {
+            error =
+                "services switch needs a service (ads, gameServices, …) and working, unavailable or failing";
+            return false;
+        }
+        services.switches[static_cast<size_t>(*kind)] = *mode;
+        return true;
+    }
+    error = "services needs clip SECONDS, reward NAME or switch SERVICE MODE";
+    return false;
+}
+
 bool ReadPref(const std::vector<std::string_view>& words, size_t from, std::vector<std::string>& out,
               std::string& error) {
     // pref int KEY VALUE | pref string KEY TEXT | pref delete KEY
@@ -352,7 +387,8 @@ std::string Number(float value) {
     return std::string(buffer.data(), result.ptr);
 }
 
-std::string Header(const std::string& build, uint64_t seed, int scene, const PrefValues& prefs) {
+std::string Header(const std::string& build, uint64_t seed, int scene, const PrefValues& prefs,
+                   const ServiceSettings& services) {
     std::ostringstream out;
     out << kMagic << "\nbuild " << Escape(build) << "\nseed " << seed << "\nscene " << scene << "\n";
     for (const auto& [key, value] : prefs) {
@@ -360,6 +396,19 @@ std::string Header(const std::string& build, uint64_t seed, int scene, const Pre
             out << "pref int " << Escape(key) << " " << *number << "\n";
         } else {
             out << "pref string " << Escape(key) << " " << Escape(std::get<std::string>(value)) << "\n";
+        }
+    }
+    const ServiceSettings defaults;
+    if (services.rewardedClipSeconds != defaults.rewardedClipSeconds) {
+        out << "services clip " << Number(services.rewardedClipSeconds) << "\n";
+    }
+    if (services.rewardName != defaults.rewardName) {
+        out << "services reward " << Escape(services.rewardName) << "\n";
+    }
+    for (size_t kind = 0; kind < services.switches.size(); ++kind) {
+        if (services.switches[kind] != defaults.switches[kind]) {
+            out << "services switch " << engine::ServiceKindName(static_cast<engine::ServiceKind>(kind))
+                << " " << engine::ServiceModeName(services.switches[kind]) << "\n";
         }
     }
     out << "frames\n";
@@ -468,6 +517,13 @@ std::optional<Recording> Read(const std::filesystem::path& file, std::string& er
         } else if (stage == Stage::Prefs) {
             if (w.size() == 1 && w[0] == "frames") {
                 stage = Stage::Body;
+                continue;
+            }
+            if (w[0] == "services") {
+                std::string problem;
+                if (!ReadServices(w, recording.services, problem)) {
+                    return fail(problem);
+                }
                 continue;
             }
             std::vector<std::string> words;

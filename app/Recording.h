@@ -9,6 +9,10 @@
 //   seed 42
 //   scene 0
 //   pref int levelClassic 3               (every saved value at the start; `pref string KEY TEXT` too)
+//   services clip 5                       the service settings that change play, where they differ from
+//   services reward SecondChance          the defaults: the rewarded clip's length and reward, and each
+//   services switch ads unavailable       service's switch (never the keys and ids: recordings are sent
+//                                         with bug reports)
 //   frames
 //   0 dt 0.016666668                      the frame time from here on
 //   0 size 540 960                        the screen's size in pixels
@@ -32,6 +36,7 @@
 
 #include "Game.h"
 #include "StateDigest.h"
+#include "services/ServiceSettings.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -99,6 +104,8 @@ struct Recording {
     uint64_t seed = 0;
     int scene = 0;
     PrefValues prefs;
+    // The defaults but for the fields that change play, which come from the recording.
+    ServiceSettings services;
     std::vector<Entry> entries; // in file order, frames never decreasing
     int64_t frames = 0;         // from the end line
     StateDigest end;
@@ -110,7 +117,8 @@ std::optional<Recording> Read(const std::filesystem::path& file, std::string& er
 // One line of the body for an entry (no newline), and the header.
 std::string Line(const Entry& entry);
 std::string EndLine(int64_t frames, const StateDigest& digest);
-std::string Header(const std::string& build, uint64_t seed, int scene, const PrefValues& prefs);
+std::string Header(const std::string& build, uint64_t seed, int scene, const PrefValues& prefs,
+                   const ServiceSettings& services);
 
 // Percent-escaping of one word.
 std::string Escape(std::string_view word);

@@ -233,7 +233,7 @@ std::unique_ptr<Recorder> Recorder::Open(Game& game, const std::filesystem::path
         error = "cannot write the recording " + file.string();
         return nullptr;
     }
-    out << Header(BuildId(), game.seed(), game.firstScene(), game.startPrefs());
+    out << Header(BuildId(), game.seed(), game.firstScene(), game.startPrefs(), ServiceSettings::Current());
     out.flush();
     if (!out) {
         error = "cannot write the recording " + file.string();
@@ -342,7 +342,7 @@ int RunReplay(const std::filesystem::path& file, bool inWindow, std::optional<Wi
     CommandLine options;
     options.seed = recording->seed;
     options.headless = !inWindow;
-    Game game(options, recording->scene, &recording->prefs);
+    Game game(options, recording->scene, &recording->prefs, &recording->services);
     if (game.firstScene() != recording->scene) {
         std::cerr << "spritzel: " << file.string() << ": the recording starts in scene " << recording->scene
                   << ", which this build does not have\n";

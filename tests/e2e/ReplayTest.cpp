@@ -110,6 +110,40 @@ TEST_F(Replay, AHeadlessRecordingReplaysInAWindowWithTheSameHashes) {
     EXPECT_EQ(Hashes(run), RecordedHashes(text));
 }
 
+// A services.json that changes play (no video to watch, a longer clip) travels with the recording, its keys
+// and ids do not: a replay of a run without a video plays out as that run did.
+TEST(ReplayServices, TheSettingsThatChangePlayTravelWithTheRecordingAndItsKeysDoNot) {
+    test::TempDir data;
+    std::filesystem::create_directories(data / "d");
+    WriteText(
+        data / "d" / "services.json",
+        R"({"switches": {"ads": "unavailable"}, "rewardedClipSeconds": 5, "androidAppKey": "deadbeef"})");
+    // The player falls and asks for the second chance, which without a video ends the match.
+    const auto run = RunScript(
+        "frames 1\nload 1\nframes 2\npress preMatchPlayButton\nwait 3.2\n"
+        "place player 0 -40 0\nwait 2\npress secondChanceButton\nwait 4\nquit\n",
+        {"--seed", "5", "--data-dir", (data / "d").string(), "--record", (data / "run.rec").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string text = ReadText(data / "run.rec");
+    EXPECT_NE(text.find("\nservices switch ads unavailable\n"), std::string::npos) << text.substr(0, 400);
+    EXPECT_NE(text.find("\nservices clip 5\n"), std::string::npos);
+    EXPECT_EQ(text.find("deadbeef"), std::string::npos) << "a key stays out of a recording";
+    const auto replay = RunProgram({"--headless", "--replay", (data / "run.rec").string()});
+    EXPECT_EQ(replay.status, 0) << replay.out << replay.err;
+
+    // Without the settings the video plays, and the replay says where the run went another way.
+    std::string without;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("services ", 0) != 0) {
+            without += line + "\n";
+        }
+    }
+    WriteText(data / "without.rec", without);
+    const auto diverged = RunProgram({"--headless", "--replay", (data / "without.rec").string()});
+    EXPECT_EQ(diverged.status, 1) << diverged.out;
+}
+
 TEST_F(Replay, TheRecordingIsSmallTextWithTheSeedBuildAndInputs) {
     EXPECT_LT(text.size(), 16u * 1024u);
     EXPECT_EQ(text.rfind("spritzel-recording 1\nbuild ", 0), 0u) << text.substr(0, 200);
@@ -185,6 +219,10 @@ TEST_F(Replay, ADamagedRecordingIsRefusedWithItsFileLineAndProblem) {
                   lineOf("4 press") + 1, "comes after frame 9999"},
              Case{"a bad seed", std::regex_replace(text, std::regex("\nseed 5\n"), "\nseed -5\n"), 3,
                   "seed N"},
+             Case{"a switch of no mode",
+                  std::regex_replace(text, std::regex("\nframes\n"),
+                                     "\nservices switch ads sometimes\nframes\n"),
+                  lineOf("frames"), "services switch needs"},
          }) {
         SCOPED_TRACE(c.what);
         WriteText(data / "damaged.rec", c.content);
