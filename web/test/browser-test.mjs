@@ -292,6 +292,19 @@ async function playAsAPlayer(browser, url, options) {
   const botMoves = heldAfter.bots.map((bot, i) => across(bot.position, playing.bots[i].position));
   check('the bots move', botMoves.length > 0 && Math.max(...botMoves) > 0.3,
         `furthest ${Math.max(0, ...botMoves).toFixed(2)} m across the arena in 0.6 s`);
+  // The same synthesized sounds through SDL2_mixer: the page's audio runs once it has been touched, the match
+  // music plays and the match's cues start.
+  const cues = new Set();
+  for (const sample of samples) {
+    (sample.audio.started || []).forEach((cue) => cues.add(cue));
+  }
+  const sound = await page.evaluate(() => {
+    const sdl = window.Module && window.Module.SDL2;
+    return sdl && sdl.audioContext ? sdl.audioContext.state : 'no audio context';
+  });
+  check('the match sounds in the page', sound === 'running' && heldAfter.audio.music === 'matchMusic' &&
+        heldAfter.audio.musicOn === true && cues.size > 0,
+        `audio ${sound}, music ${heldAfter.audio.music}, cues ${[...cues].join(' ')}`);
   await screenshot(page, options, 'match.png');
 
   // What the game saved must be in IndexedDB before the page goes.
