@@ -2,6 +2,7 @@
 #include "engine/services.h"
 
 #include "engine/assert.h"
+#include "engine/log.h"
 #include "engine/offline/offline_services.h"
 
 #include <algorithm>
@@ -19,6 +20,17 @@ constexpr std::array<std::string_view, 3> kModeNames = {"working", "unavailable"
 std::vector<Services*> gLive;
 
 } // namespace
+
+bool VibrationBridge::ReadyToPlay(int& strength, int& lengthMilliseconds) const {
+    strength = std::clamp(strength, kMinStrength, kMaxStrength);
+    lengthMilliseconds = std::max(lengthMilliseconds, 1);
+    if (mode() == ServiceMode::Working) {
+        return true;
+    }
+    Log::Line("vibration: strength ", strength, " for ", lengthMilliseconds, " ms not played: ",
+              mode() == ServiceMode::Unavailable ? "no vibration here" : "the vibration failed");
+    return false;
+}
 
 std::string_view ServiceKindName(ServiceKind kind) {
     const auto index = static_cast<size_t>(kind);

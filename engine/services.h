@@ -284,6 +284,11 @@ public:
     static constexpr int kMaxStrength = 255;
 
     virtual void Vibrate(int strength, int lengthMilliseconds) = 0;
+
+protected:
+    // For every backend's Vibrate: brings the strength into range and the length to at least 1 ms, and
+    // says (in the log) why nothing plays when the switch is not working; true when the backend plays.
+    bool ReadyToPlay(int& strength, int& lengthMilliseconds) const;
 };
 
 // ---------------------------------------------------------------------------------------------- Screens

@@ -46,11 +46,9 @@ uint16_t SdlVibration::MotorForce(int strength) {
 }
 
 void SdlVibration::Vibrate(int strength, int lengthMilliseconds) {
-    const int clamped = std::clamp(strength, kMinStrength, kMaxStrength);
-    const int length = std::max(lengthMilliseconds, 1);
-    if (mode() != ServiceMode::Working) {
-        Log::Line("vibration: strength ", clamped, " for ", length, " ms not played: ",
-                  mode() == ServiceMode::Unavailable ? "no vibration here" : "the vibration failed");
+    int clamped = strength;
+    int length = lengthMilliseconds;
+    if (!ReadyToPlay(clamped, length)) {
         return;
     }
     int rumbled = 0;

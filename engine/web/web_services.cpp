@@ -3,7 +3,6 @@
 
 #include "engine/log.h"
 
-#include <algorithm>
 #include <emscripten.h>
 #include <string>
 
@@ -69,11 +68,9 @@ bool WebUrlOpener::OpenUrl(std::string_view url) {
 }
 
 void WebVibration::Vibrate(int strength, int lengthMilliseconds) {
-    const int clamped = std::clamp(strength, kMinStrength, kMaxStrength);
-    const int length = std::max(lengthMilliseconds, 1);
-    if (mode() != ServiceMode::Working) {
-        Log::Line("vibration: strength ", clamped, " for ", length, " ms not played: ",
-                  mode() == ServiceMode::Unavailable ? "no vibration here" : "the vibration failed");
+    int clamped = strength;
+    int length = lengthMilliseconds;
+    if (!ReadyToPlay(clamped, length)) {
         return;
     }
     if (spritzel_vibrate(length)) {
