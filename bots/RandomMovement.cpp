@@ -55,32 +55,17 @@ void Face(engine::Transform& body, const glm::vec3& direction, float t, bool sph
 }
 } // namespace
 
-// -------------------------------------------------------------------------------------------- ChangeTarget
+// ---------------------------------------------------------------------------------------- BotInVolumeFlag
 
-void ChangeTarget::OnTriggerEnter(engine::Collider& other) {
+void BotInVolumeFlag::OnTriggerEnter(engine::Collider& other) {
     if (other.gameObject().CompareTag("bot0")) {
-        changeTargetBool = true;
+        mFlag = true;
     }
 }
 
-void ChangeTarget::OnTriggerExit(engine::Collider& other) {
-    // The flag belongs to the volume: the first bot to leave clears it, even with another still inside.
+void BotInVolumeFlag::OnTriggerExit(engine::Collider& other) {
     if (other.gameObject().CompareTag("bot0")) {
-        changeTargetBool = false;
-    }
-}
-
-// -------------------------------------------------------------------------------------------- ChangeRegion
-
-void ChangeRegion::OnTriggerEnter(engine::Collider& other) {
-    if (other.gameObject().CompareTag("bot0")) {
-        changeRegionBool = true;
-    }
-}
-
-void ChangeRegion::OnTriggerExit(engine::Collider& other) {
-    if (other.gameObject().CompareTag("bot0")) {
-        changeRegionBool = false;
+        mFlag = false;
     }
 }
 
@@ -217,7 +202,7 @@ void RandomMovementT<Family>::FixedUpdate() {
 
 template <class Family>
 void RandomMovementT<Family>::SweepKnockedOut() {
-    bool anyOut = false;
+    [[maybe_unused]] bool anyOut = false;
     for (const engine::Ref<engine::GameObject>& bot : manager->bots) {
         const auto* gun = bot ? bot->GetComponent<BulletSpawnerT<Family>>() : nullptr;
         if (gun && gun->dead) {
@@ -241,8 +226,6 @@ void RandomMovementT<Family>::SweepKnockedOut() {
                 AiOptions = 2;
             }
         }
-    } else {
-        (void)anyOut;
     }
 }
 

@@ -29,34 +29,41 @@ template <class Family>
 class BotFieldOfViewT;
 class WanderingDestinationSetter;
 
-// Sits with a trigger volume on a wander point: while a bot is inside, every bot heading for this point
-// picks a new one.
-class ChangeTarget final : public engine::Component {
-public:
-    bool changeTargetBool = false;
-    void Fields(engine::FieldWriter& out) const override { out.Field("changeTargetBool", changeTargetBool); }
-
+// A wander point's trigger volume whose flag is up while a bot stands in it: a bot entering raises it, and
+// the first bot to leave lowers it, even with another still inside (the flag belongs to the volume).
+class BotInVolumeFlag : public engine::Component {
 protected:
-    void Start() override { changeTargetBool = false; }
+    explicit BotInVolumeFlag(bool& flag)
+        : mFlag(flag) {}
+    void Start() override { mFlag = false; }
     void OnTriggerEnter(engine::Collider& other) override;
     void OnTriggerExit(engine::Collider& other) override;
+
+private:
+    bool& mFlag;
 };
 
-// Sits with a trigger volume on a wander point of an arena of regions: while a bot is inside, every bot
-// heading for this point goes on into region nextRegionID. The flag works as ChangeTarget's.
-class ChangeRegion final : public engine::Component {
+// On a wander point: while a bot is inside, every bot heading for this point picks a new one.
+class ChangeTarget final : public BotInVolumeFlag {
+public:
+    bool changeTargetBool = false;
+    ChangeTarget()
+        : BotInVolumeFlag(changeTargetBool) {}
+    void Fields(engine::FieldWriter& out) const override { out.Field("changeTargetBool", changeTargetBool); }
+};
+
+// On a wander point of an arena of regions: while a bot is inside, every bot heading for this point goes
+// on into region nextRegionID.
+class ChangeRegion final : public BotInVolumeFlag {
 public:
     bool changeRegionBool = false;
     int nextRegionID = 0;
+    ChangeRegion()
+        : BotInVolumeFlag(changeRegionBool) {}
     void Fields(engine::FieldWriter& out) const override {
         out.Field("changeRegionBool", changeRegionBool);
         out.Field("nextRegionID", nextRegionID);
     }
-
-protected:
-    void Start() override { changeRegionBool = false; }
-    void OnTriggerEnter(engine::Collider& other) override;
-    void OnTriggerExit(engine::Collider& other) override;
 };
 
 // What a bot of an arena divided into regions knows beyond the others: nothing in the other families.

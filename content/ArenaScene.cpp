@@ -273,17 +273,24 @@ std::vector<engine::Ref<DestroyPlatform>> BuildTiles(engine::Scene& scene, const
     return tiles;
 }
 
+// A wander point: a trigger volume the bots meet, its flag component added by the caller.
+GameObject& PointVolume(engine::Scene& scene, GameObject& holder, std::string name,
+                        const glm::vec3& position) {
+    GameObject& point = scene.CreateObject(std::move(name), &holder.transform());
+    point.transform().SetPosition(position);
+    point.SetLayer(layers::kMarkers);
+    auto& volume = point.AddComponent<engine::SphereCollider>();
+    volume.SetRadius(2.0f);
+    volume.SetIsTrigger(true);
+    return point;
+}
+
 std::vector<engine::Ref<GameObject>> BuildPoints(engine::Scene& scene, const char* holderName,
                                                  const char* name, const std::vector<glm::vec3>& positions) {
     GameObject& holder = scene.CreateObject(holderName);
     std::vector<engine::Ref<GameObject>> points;
     for (size_t i = 0; i < positions.size(); ++i) {
-        GameObject& point = scene.CreateObject(std::string(name) + std::to_string(i), &holder.transform());
-        point.transform().SetPosition(positions[i]);
-        point.SetLayer(layers::kMarkers);
-        auto& volume = point.AddComponent<engine::SphereCollider>();
-        volume.SetRadius(2.0f);
-        volume.SetIsTrigger(true);
+        GameObject& point = PointVolume(scene, holder, std::string(name) + std::to_string(i), positions[i]);
         point.AddComponent<ChangeTarget>();
         points.emplace_back(&point);
     }
@@ -305,12 +312,8 @@ std::vector<EnemyPoints> BuildRegions(engine::Scene& scene, const ArenaData& are
             BuildPoints(scene, (name + "Points").c_str(), "WanderPoint", region.wanderPoints);
         GameObject& gates = scene.CreateObject(name + "Gates");
         for (size_t i = 0; i < region.changeRegion.size(); ++i) {
-            GameObject& gate = scene.CreateObject("Gate" + std::to_string(i), &gates.transform());
-            gate.transform().SetPosition(region.changeRegion[i].at);
-            gate.SetLayer(layers::kMarkers);
-            auto& volume = gate.AddComponent<engine::SphereCollider>();
-            volume.SetRadius(2.0f);
-            volume.SetIsTrigger(true);
+            GameObject& gate =
+                PointVolume(scene, gates, "Gate" + std::to_string(i), region.changeRegion[i].at);
             gate.AddComponent<ChangeRegion>().nextRegionID = region.changeRegion[i].nextRegionID;
             points.enemyPoints.emplace_back(&gate);
         }
