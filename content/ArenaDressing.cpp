@@ -38,15 +38,19 @@ Polygon ClipHalfPlane(const Polygon& polygon, const glm::vec2& point, const glm:
     return out;
 }
 
+// The unit normal of the edge from `a` to `b` pointing into a counter-clockwise outline (its left side).
+glm::vec2 Inward(const glm::vec2& a, const glm::vec2& b) {
+    const glm::vec2 edge = engine::Normalized(glm::vec3(b - a, 0.0f));
+    return {-edge.y, edge.x};
+}
+
 // The outline moved `distance` inward along every edge; empty where the outline is too small for it.
 Polygon Inset(const Polygon& outline, float distance) {
     Polygon inner = outline;
     const size_t n = outline.size();
     for (size_t i = 0; i < n && inner.size() >= 3; ++i) {
         const glm::vec2 a = outline[i];
-        const glm::vec2 b = outline[(i + 1) % n];
-        const glm::vec2 edge = engine::Normalized(glm::vec3(b - a, 0.0f));
-        const glm::vec2 inward(-edge.y, edge.x); // counter-clockwise: the inside is on the left
+        const glm::vec2 inward = Inward(a, outline[(i + 1) % n]);
         inner = ClipHalfPlane(inner, a + inward * distance, inward);
     }
     return inner.size() >= 3 ? inner : Polygon{};
@@ -158,9 +162,7 @@ void AddSlabTop(const FloorPiece& piece, const ArenaTheme& theme, const glm::vec
     const Color trim(theme.trim, 1.0f);
     for (size_t i = 0; i < piece.outline.size(); ++i) {
         const glm::vec2 a = piece.outline[i];
-        const glm::vec2 b = piece.outline[(i + 1) % piece.outline.size()];
-        const glm::vec2 edge = engine::Normalized(glm::vec3(b - a, 0.0f));
-        const glm::vec2 inward(-edge.y, edge.x);
+        const glm::vec2 inward = Inward(a, piece.outline[(i + 1) % piece.outline.size()]);
         // The strip of this edge: the outline clipped to within the trim's width of it.
         const Polygon strip =
             ClipHalfPlane(ClipHalfPlane(piece.outline, a + inward * kTrimWidth, -inward), a, inward);
