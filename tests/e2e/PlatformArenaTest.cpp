@@ -1,13 +1,11 @@
 // tests/e2e/PlatformArenaTest.cpp: a shipped platforms arena through the real program, from the main menu
 // to a win: the tiles wait through the menu and the countdown, then warn, sink and go on their timers.
 #include "support/Program.h"
+#include "support/ShippedArenas.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -17,10 +15,7 @@ using nlohmann::json;
 constexpr int kFirstPlatformsLevel = 4;
 
 int BotsOfLevel(int level) {
-    char name[16];
-    std::snprintf(name, sizeof name, "%03d.json", level);
-    std::ifstream file(std::filesystem::path(SPRITZEL_SOURCE_DIR) / "assets" / "arenas" / name);
-    return static_cast<int>(json::parse(file)["spawnPoints"].size());
+    return static_cast<int>(test::ShippedArenaFile(level)["spawnPoints"].size());
 }
 
 const json* Tile(const json& state, int index) {

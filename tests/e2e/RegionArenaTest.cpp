@@ -2,14 +2,13 @@
 // menu to a win: the lobby spread over its regions, the last bot carried into the player's region, and the
 // win card.
 #include "support/Program.h"
+#include "support/ShippedArenas.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -17,19 +16,12 @@ using nlohmann::json;
 
 constexpr int kFirstRegionsLevel = 6;
 
-json ArenaFile(int level) {
-    char name[16];
-    std::snprintf(name, sizeof name, "%03d.json", level);
-    std::ifstream file(std::filesystem::path(SPRITZEL_SOURCE_DIR) / "assets" / "arenas" / name);
-    return json::parse(file);
-}
-
 int RegionOf(const json& bot) {
     return bot["components"]["RandomMovement1"]["regionID"].get<int>();
 }
 
 TEST(RegionArena, FromTheMenuToAWinWithTheLastBotCarriedToThePlayer) {
-    const json arena = ArenaFile(kFirstRegionsLevel);
+    const json arena = test::ShippedArenaFile(kFirstRegionsLevel);
     ASSERT_EQ(arena["family"], "regions");
     const json& start = arena["playerStart"];
     // Where each slot's region is: the regions hand out the slots in order.

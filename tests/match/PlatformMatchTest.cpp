@@ -12,12 +12,13 @@
 #include "content/PlatformArena.h"
 #include "match/GameManager2.h"
 #include "support/MatchFixture.h"
+#include "support/ShippedArenas.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-const std::filesystem::path kArenaDir = std::filesystem::path(SPRITZEL_SOURCE_DIR) / "assets" / "arenas";
+const std::filesystem::path kArenaDir = test::ShippedArenaDir();
 constexpr int kCrossLevel = 4; // the first arena that shrinks
 
 struct PlatformFixture {

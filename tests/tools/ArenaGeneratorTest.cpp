@@ -3,6 +3,7 @@
 #include "tools/ArenaGenerator.h"
 
 #include "content/ArenaData.h"
+#include "support/ShippedArenas.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@
 
 namespace {
 
-const std::filesystem::path kArenaDir = std::filesystem::path(SPRITZEL_SOURCE_DIR) / "assets" / "arenas";
+const std::filesystem::path kArenaDir = test::ShippedArenaDir();
 
 TEST(ArenaGenerator, CommittedFilesMatchTheGenerator) {
     for (int level = 1; level <= kArenaCount; ++level) {
