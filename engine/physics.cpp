@@ -133,6 +133,11 @@ void Rigidbody::SetAngularDrag(float drag) {
     SettingsChanged();
 }
 
+void Rigidbody::SetFloorDrag(float drag) {
+    mFloorDrag = std::max(drag, 0.0f);
+    SettingsChanged();
+}
+
 void Rigidbody::SetUseGravity(bool use) {
     mUseGravity = use;
     SettingsChanged();
@@ -185,6 +190,7 @@ void Rigidbody::Fields(FieldWriter& out) const {
     out.Field("angularVelocity", angularVelocity());
     out.Field("drag", mDrag);
     out.Field("angularDrag", mAngularDrag);
+    out.Field("floorDrag", mFloorDrag);
     out.Field("useGravity", mUseGravity);
     out.Field("isKinematic", mIsKinematic);
     out.Field("constraints", mConstraints);

@@ -275,6 +275,11 @@ public:
     // The same for the angular velocity; 0.05 by default.
     float angularDrag() const { return mAngularDrag; }
     void SetAngularDrag(float drag);
+    // Drag on the level part of the velocity (across world up) while the body stands on something, that
+    // is, touched it last step with a contact within about 18 degrees of straight up; on top of drag. A slide
+    // over a floor stops, while a fall, or a slip over an edge, keeps its speed. 0 (the default) keeps it.
+    float floorDrag() const { return mFloorDrag; }
+    void SetFloorDrag(float drag);
     bool useGravity() const { return mUseGravity; }
     void SetUseGravity(bool use);
     // Kinematic bodies ignore forces and gravity and move only by transform writes and Move*; they
@@ -305,6 +310,7 @@ private:
     float mMass = 1.0f;
     float mDrag = 0.0f;
     float mAngularDrag = 0.05f;
+    float mFloorDrag = 0.0f;
     bool mUseGravity = true;
     bool mIsKinematic = false;
     RigidbodyConstraints mConstraints = RigidbodyConstraints::None;

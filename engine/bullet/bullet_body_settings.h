@@ -33,4 +33,14 @@ inline float BulletDamping(float drag, float stepSeconds) {
     return std::clamp(1.0f - std::pow(1.0f + drag * stepSeconds, -1.0f / stepSeconds), 0.0f, 1.0f);
 }
 
+// What the level part of a velocity keeps over one step of floor drag: our drag's 1 / (1 + drag·dt), applied
+// by us before Bullet's step since Bullet damps all three axes alike and knows nothing of standing.
+inline float FloorDragFactor(float drag, float stepSeconds) {
+    return 1.0f / (1.0f + std::max(drag, 0.0f) * stepSeconds);
+}
+
+// A contact whose normal toward the body is within about 18 degrees of up holds the body up; a round body
+// resting on a rim with its centre out past it touches at a steeper angle, and slips off.
+inline constexpr float kStandingNormalY = 0.95f;
+
 } // namespace engine::bullet

@@ -11,6 +11,7 @@ namespace engine {
 
 using bullet::AngularFactor;
 using bullet::BulletDamping;
+using bullet::FloorDragFactor;
 using bullet::LinearFactor;
 using bullet::ToBt;
 using bullet::ToGlm;
@@ -745,6 +746,13 @@ void PhysicsBackend::ApplyPendingMotion(Record& record, Rigidbody& body) {
                                  ToBt(body.mPendingVelocityChange * LinearFactor(body.constraints())));
         body.mPendingVelocityChange = glm::vec3(0.0f);
     }
+    if (body.floorDrag() > 0.0f && record.standing && !body.isKinematic()) {
+        btVector3 velocity = rigid->getLinearVelocity();
+        const float keep = FloorDragFactor(body.floorDrag(), mStepSeconds);
+        velocity.setX(velocity.x() * keep);
+        velocity.setZ(velocity.z() * keep);
+        rigid->setLinearVelocity(velocity);
+    }
     record.preVelocity = ToGlm(rigid->getLinearVelocity());
 }
 
@@ -833,6 +841,9 @@ glm::vec3 PhysicsBackend::RecordVelocity(const Record& record) const {
 }
 
 void PhysicsBackend::ReadManifolds() {
+    for (Record& record : mRecords) {
+        record.standing = false;
+    }
     const int manifolds = mDispatcher->getNumManifolds();
     for (int m = 0; m < manifolds; ++m) {
         btPersistentManifold& manifold = *mDispatcher->getManifoldByIndexInternal(m);
@@ -872,6 +883,11 @@ void PhysicsBackend::ReadManifolds() {
                     0.5f * (ToGlm(point.getPositionWorldOnA()) + ToGlm(point.getPositionWorldOnB()));
                 contact.normalTowardA = zeroIsA ? normalTowardBody0 : -normalTowardBody0;
                 contact.separation = point.getDistance();
+                if (normalTowardBody0.y > bullet::kStandingNormalY) {
+                    mRecords[static_cast<size_t>(manifold.getBody0()->getUserIndex())].standing = true;
+                } else if (-normalTowardBody0.y > bullet::kStandingNormalY) {
+                    mRecords[static_cast<size_t>(manifold.getBody1()->getUserIndex())].standing = true;
+                }
             }
             mEvents.AddContact(contact);
             if (trigger && single) {

@@ -105,7 +105,8 @@ private:
         int layer = 0;
         bool trigger = false;
         bool dynamic = false;
-        bool moved = false; // MovePosition/MoveRotation this step: the transform follows
+        bool moved = false;    // MovePosition/MoveRotation this step: the transform follows
+        bool standing = false; // the last step left it resting on something (for floor drag)
         bool live = false;
         int nextFree = -1;
     };

@@ -145,6 +145,29 @@ TEST_F(PhysicsTest, DragAndGravitySwitchesAreHonoured) {
     EXPECT_EQ(floating.transform().position().y, 10.0f);
 }
 
+// Floor drag holds a slide on a floor and lets go of a body that does not stand on it: one fighter slides on
+// the floor, one rests on its rim with its centre out past the edge, one falls beside it; none has any other
+// drag.
+TEST_F(PhysicsTest, FloorDragStopsASlideButNotAFallOrASlipOffTheRim) {
+    Floor(0.0f); // 40 wide: its edge at x = 20
+    Rigidbody& sliding = Fighter(glm::vec3(0.0f, 1.0f, 0.0f));
+    Rigidbody& slipping = Fighter(glm::vec3(20.2f, 1.0f, 10.0f)); // radius 0.5: its round foot on the rim
+    Rigidbody& falling = Fighter(glm::vec3(30.0f, 20.0f, 0.0f));
+    for (Rigidbody* body : {&sliding, &slipping, &falling}) {
+        body->SetFloorDrag(50.0f);
+    }
+    Steps(2);
+    sliding.SetVelocity(glm::vec3(10.0f, 0.0f, 0.0f));
+    const float fallSpeed = -falling.velocity().y;
+    Steps(10);
+    EXPECT_LT(std::abs(sliding.velocity().x), 0.1f) << "the floor stops the slide";
+    EXPECT_LT(sliding.transform().position().x, 1.0f);
+    EXPECT_NEAR(-falling.velocity().y, fallSpeed + 9.81f * kStep * 10.0f, 0.05f) << "a fall keeps its speed";
+    Steps(30);
+    EXPECT_LT(slipping.transform().position().y, 0.0f) << "off the rim and falling";
+    EXPECT_GT(slipping.transform().position().x, 20.5f);
+}
+
 TEST_F(PhysicsTest, KinematicBodyIgnoresForcesAndPushesWhenMoved) {
     Floor(0.0f);
     GameObject& pusher = scene().CreateObject("pusher");
