@@ -190,6 +190,7 @@ void MoveSpinnerT<Family>::Fields(engine::FieldWriter& out) const {
     out.Field("speedUpBoosterObject", speedUpBoosterObject);
     out.Field("boosterMultiplier", boosterMultiplier);
     out.Field("speedBoosterBool", speedBoosterBool);
+    out.Field("collisionWithBot", collisionWithBot);
 }
 
 template class MoveSpinnerT<Family0>;

@@ -112,9 +112,19 @@ constexpr int kBotSlots = 9;
 // drop's life ends the stream: a fresh fighter with the range pickup reaches 42.3, and a bot only outgrows 60
 // with the pickup after knock-outs worth five. Faster still, far bots snatch the credit for every push.
 constexpr float kWaterSpeed = 30.0f;
-constexpr float kWaterScale = 0.42f;      // a drop's diameter
-constexpr float kWaterMass = 2.5f;        // heavy enough that the drift fans the stream a few degrees
-constexpr float kFighterDrag = 1.5f;      // a push fades within a second or so, so a fighter can fight back
+constexpr float kWaterScale = 0.42f; // a drop's diameter
+constexpr float kWaterMass = 2.5f;   // heavy enough that the drift fans the stream a few degrees
+// A push slides a fighter over the floor and the floor stops it within a step or two, so that a stream has
+// to stay on a fighter to carry it off: the player's stream (800 a drop) carries a bot faster than it walks,
+// while one fresh bot's (150 to 240, by level) is a shove the player can walk out of. A fall, or a slip over
+// the rim, keeps its speed: the drag holds only while the fighter stands on something.
+constexpr float kFighterFloorDrag = 150.0f;
+// A path-walking bot's body: a push fades within a second or so.
+constexpr float kWalkerDrag = 1.5f;
+// The body is 2 units tall in its own scale; its collider stands on the same feet but is twice as tall. Water
+// leaves a fighter above its centre, the higher the bigger it has grown: the tall collider keeps a grown
+// fighter's stream on a fresh one instead of over its head.
+constexpr float kFighterReach = 4.0f;
 constexpr float kFighterRadius = 0.8f;    // the body's collider, in the fighter's own units
 constexpr float kRingRadius = 0.9f;       // booster rings sit just outside the body
 constexpr float kBotRingScale = 2.4f;     // the bots' booster visuals keep this world size
@@ -389,14 +399,16 @@ void FighterBody(GameObject& fighter, int layer) {
     fighter.SetLayer(layer);
     auto& body = fighter.AddComponent<engine::Rigidbody>();
     body.SetMass(2.0f);
-    body.SetDrag(kFighterDrag);
+    body.SetFloorDrag(kFighterFloorDrag);
     // Fighters stay upright and turn only by their own steering.
     body.SetConstraints(engine::RigidbodyConstraints::FreezeRotation);
     // As wide as the body drawn, just inside the booster rings: fighters pressed together stand so far
     // apart that each one's muzzle is inside the other, and their water pushes them apart.
     auto& capsule = fighter.AddComponent<engine::CapsuleCollider>();
     capsule.SetRadius(kFighterRadius);
-    capsule.SetHeight(2.0f);
+    // The feet stay where the body's are, and the capsule reaches up over the head (see kFighterReach).
+    capsule.SetHeight(kFighterReach);
+    capsule.SetCenter(glm::vec3(0.0f, (kFighterReach - 2.0f) * 0.5f, 0.0f));
 }
 
 // A water drop: a tiny trigger sphere on a layer that meets only fighters, which the physics world runs
@@ -500,7 +512,12 @@ const Template& BotTemplate(ArenaAssets& assets, std::string name, const ArenaTu
             gun.waterRangeObject = &waterRing;
             gun.waterRangeEffect = waterRing.GetComponent<engine::ParticleSystem>();
             if constexpr (kWalksPaths<Family>) {
-                // The agent walks the bot; the patrol and the destination setter tell it where.
+                // The agent walks the bot; the patrol and the destination setter tell it where. It walks by
+                // the body's velocity, and its braking is the bot's grip on the floor: the floor's drag would
+                // take its steps as well as the pushes, so this body only has a light drag of its own.
+                auto& body = *root.GetComponent<engine::Rigidbody>();
+                body.SetFloorDrag(0.0f);
+                body.SetDrag(kWalkerDrag);
                 auto& agent = root.AddComponent<engine::NavAgent>();
                 agent.speed = agentSettings.speed;
                 agent.acceleration = agentSettings.acceleration;

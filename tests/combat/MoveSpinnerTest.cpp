@@ -105,8 +105,10 @@ TEST(MoveSpinnerCap, AVelocityAboveTheCapIsCutToItAtTheNextStepKeepingItsDirecti
         SCOPED_TRACE(c.name);
         QuietMatch m;
         const float cap = m.movement().maxSpeed;
-        // In the air, so no floor rubs the speed off.
+        // In the air, so no floor rubs the speed off (a step there first: the floor's drag holds for a step
+        // after the body last stood on it).
         QuietMatch::Place(m.f.player(), {0.0f, 8.0f, 0.0f});
+        m.OneStep();
         m.body().SetVelocity(c.pushed);
         m.OneStep();
         const glm::vec3 velocity = m.body().velocity();

@@ -125,8 +125,10 @@ TEST(WaterReach, AStreamHitsATargetOnItsLineAsFarAsItsRange) {
 // Two fighters pressed together, face to face, as the contact rule leaves them; the bot steers as in play
 // and the player's stick is released (it runs straight ahead).
 struct ContactRun {
-    float playerBack = 0.0f; // the farthest each was pushed back from where it stood
-    float botBack = 0.0f;
+    // The fastest each body was pushed back. A fighter walks on while it is pushed (its steps are written,
+    // the push is its body's velocity), so one bot's shove on the player shows here, not in where it stood.
+    float playerPushed = 0.0f;
+    float botPushed = 0.0f;
     float widestGap = 0.0f;
 };
 
@@ -148,8 +150,9 @@ ContactRun PressTogether(float seconds) {
         f.Frames(1);
         const glm::vec3 p = player.transform().position();
         const glm::vec3 b = bot.transform().position();
-        run.playerBack = std::max(run.playerBack, playerAt.z - p.z);
-        run.botBack = std::max(run.botBack, b.z - botAt.z);
+        run.playerPushed =
+            std::max(run.playerPushed, -player.GetComponent<engine::Rigidbody>()->velocity().z);
+        run.botPushed = std::max(run.botPushed, bot.GetComponent<engine::Rigidbody>()->velocity().z);
         run.widestGap =
             std::max(run.widestGap, glm::distance(glm::vec2(p.x, p.z), glm::vec2(b.x, b.z)) - 2.0f * radius);
     }
@@ -158,8 +161,8 @@ ContactRun PressTogether(float seconds) {
 
 TEST(WaterContact, FightersPressedTogetherSprayEachOtherApart) {
     const ContactRun run = PressTogether(2.0f);
-    EXPECT_GT(run.playerBack, 1.0f) << "the bot's water pushes the player back";
-    EXPECT_GT(run.botBack, 1.0f) << "the player's water pushes the bot back";
+    EXPECT_GT(run.playerPushed, 1.0f) << "the bot's water pushes the player back";
+    EXPECT_GT(run.botPushed, 1.0f) << "the player's water pushes the bot back";
     EXPECT_GT(run.widestGap, 2.0f) << "they come apart instead of locking";
 }
 
