@@ -21,40 +21,48 @@ struct Band {
     float radius;
 };
 
-// The design table: lobbies fill up over the first ninety levels and arenas widen with them.
+// The design table: lobbies fill up over the first ninety levels and arenas widen with them. An arena is
+// a dozen fighters or more across: room to roam and to be pushed a while before the edge, so a knock-out
+// takes a stream kept on a bot rather than one stray hit.
 constexpr std::array<Band, 8> kBands = {{
-    {3, 3, 20.0f},
-    {8, 4, 22.0f},
-    {15, 5, 24.0f},
-    {25, 6, 25.0f},
-    {40, 7, 26.0f},
-    {60, 8, 27.0f},
-    {90, 9, 28.0f},
-    {180, 9, 29.0f},
+    {3, 3, 30.0f},
+    {8, 4, 33.0f},
+    {15, 5, 36.0f},
+    {25, 6, 37.5f},
+    {40, 7, 39.0f},
+    {60, 8, 40.5f},
+    {90, 9, 42.0f},
+    {180, 9, 43.5f},
 }};
 
 // Bots arrive stronger the further the player gets: the strongest slot's starting kills, by level,
-// between these points (the other slots carry their share of it).
+// between these points (the other slots carry their share of it). A starting kill is worth as much water
+// as a fresh bot has three times over, so the plain arenas add them slowly and the lobby's size and the
+// bots' base water carry most of the climb until the last stretch. A bot in a region meets fewer fighters,
+// so region bots come a little stronger; on the shrinking floors fighters fall quickly, off narrow arms and
+// into holes, and those bots come seasoned early.
 struct StrengthPoint {
     int level;
     float kills;
 };
-constexpr std::array<StrengthPoint, 5> kStrength = {
-    {{8, 0.0f}, {15, 1.0f}, {40, 2.0f}, {90, 3.0f}, {180, 4.0f}}};
+using StrengthTable = std::array<StrengthPoint, 5>;
+constexpr StrengthTable kStrength = {{{8, 0.0f}, {15, 0.25f}, {40, 0.5f}, {90, 0.75f}, {180, 2.0f}}};
+constexpr StrengthTable kRegionStrength = {{{8, 0.0f}, {15, 0.325f}, {40, 0.65f}, {90, 0.975f}, {180, 2.6f}}};
+constexpr StrengthTable kShrinkingStrength = {{{8, 0.0f}, {15, 1.0f}, {40, 2.0f}, {90, 3.0f}, {180, 4.0f}}};
 
-float Strength(int level) {
-    if (level <= kStrength.front().level) {
-        return kStrength.front().kills;
+float Strength(const StrengthTable& table, int level) {
+    if (level <= table.front().level) {
+        return table.front().kills;
     }
-    for (size_t i = 1; i < kStrength.size(); ++i) {
-        if (level <= kStrength[i].level) {
-            const StrengthPoint& a = kStrength[i - 1];
-            const StrengthPoint& b = kStrength[i];
+    for (size_t i = 1; i < table.size(); ++i) {
+        if (level <= table[i].level) {
+            const StrengthPoint& a = table[i - 1];
+            const StrengthPoint& b = table[i];
             return a.kills + (b.kills - a.kills) * static_cast<float>(level - a.level) /
                                  static_cast<float>(b.level - a.level);
         }
     }
-    return kStrength.back().kills;
+    return table.back().kills;
 }
 
 // The first levels teach on wide, simple floors; then every shape comes round in turn: a third of the
@@ -840,7 +848,10 @@ content::ArenaData GenerateArena(int level) {
     for (int i = 0; i < rules.bots; ++i) {
         // The later slots carry more, so a lobby mixes fresh and seasoned bots.
         const float share = static_cast<float>(i + 1) / static_cast<float>(rules.bots);
-        kills.push_back(static_cast<int>(std::floor(Strength(level) * share + 0.25f)));
+        const StrengthTable& table = arena.family == content::ArenaFamily::Platforms ? kShrinkingStrength
+                                     : arena.family == content::ArenaFamily::Regions ? kRegionStrength
+                                                                                     : kStrength;
+        kills.push_back(static_cast<int>(std::floor(Strength(table, level) * share + 0.25f)));
     }
     if (arena.family == content::ArenaFamily::Regions) {
         BuildRegions(arena, rules.bots, kills);

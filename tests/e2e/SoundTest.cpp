@@ -23,11 +23,12 @@ bool StartedFrom(const std::vector<nlohmann::json>& lines, size_t first, const s
                        [&](const nlohmann::json& line) { return Started(line, clip); });
 }
 
-// One match, lost: a bot the player hit last falls, then the player drives off the edge. States every
-// quarter second from the stick on.
+// One match, lost: a bot the player hit last falls, then the player, set near the rim, drives off it. States
+// every quarter second from the stick on.
 std::string LostMatch() {
-    std::string script = "load 1\nwait 1\nstate\npress preMatchPlayButton\nwait 0.5\nstate\nwait 3.5\n"
-                         "state\npref string 0 player\nplace bot:0 0 -3 0\nstick 0.6 0.8\n";
+    std::string script =
+        "load 1\nwait 1\nstate\npress preMatchPlayButton\nwait 0.5\nstate\nwait 3.5\n"
+        "state\npref string 0 player\nplace bot:0 0 -3 0\nplace player 12 3 16\nstick 0.6 0.8\n";
     for (int i = 0; i < 40; ++i) {
         script += "wait 0.25\nstate\n";
     }

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <vector>
 
 namespace {
@@ -31,7 +32,8 @@ TEST(ArenaGenerator, CommittedFilesMatchTheGenerator) {
 
 TEST(ArenaGenerator, EveryArenaLoadsAndKeepsItsPromises) {
     int previousBots = 0;
-    int previousKills = 0;
+    // Per family: the shrinking floors' bots come seasoned sooner than the others'.
+    std::map<content::ArenaFamily, std::pair<int, int>> previousKills; // family: (bots, kills)
     for (int level = 1; level <= kArenaCount; ++level) {
         SCOPED_TRACE(level);
         const content::ArenaLoad load = content::LoadArena(kArenaDir, level);
@@ -44,11 +46,13 @@ TEST(ArenaGenerator, EveryArenaLoadsAndKeepsItsPromises) {
         for (const int k : arena.startingKills) {
             kills += k;
         }
-        if (arena.botCount() == previousBots) {
-            EXPECT_GE(kills, previousKills) << "starting strength never drops while the lobby size stays";
+        if (const auto previous = previousKills.find(arena.family);
+            previous != previousKills.end() && previous->second.first == arena.botCount()) {
+            EXPECT_GE(kills, previous->second.second)
+                << "starting strength never drops in a family while the lobby size stays";
         }
         previousBots = arena.botCount();
-        previousKills = kills;
+        previousKills[arena.family] = {arena.botCount(), kills};
         EXPECT_GE(arena.wanderPoints.size(), 4u);
         EXPECT_FALSE(arena.waterBoosterPoints.empty());
         EXPECT_FALSE(arena.speedBoosterPoints.empty());
