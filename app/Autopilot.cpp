@@ -22,9 +22,26 @@ constexpr float kMadnessReach = 18.0f;
 // A pickup is worth a detour when it is this much nearer than the nearest bot.
 constexpr float kPickupDetour = 0.6f;
 constexpr float kPickupReach = 20.0f;
-// The fighters' colliders are capsules of radius 0.5 in their own scale.
-constexpr float kColliderRadius = 0.5f;
-constexpr float kTouchSlack = 0.25f;
+// The fighters' colliders are capsules of about this radius in their own scale.
+constexpr float kColliderRadius = 0.8f;
+// The water appears this far ahead of a fighter, in its own scale: a bot nearer than that is behind the
+// muzzle, and a player backs off to get it in front again.
+constexpr float kMuzzleDistance = 1.6f;
+constexpr float kBackOffSlack = 4.0f;
+constexpr float kBackOffTurnDegrees = 30.0f;
+// The water leaves from the right of the fighter, about this much of its size out, and flies straight ahead:
+// a player soon learns to turn a little left of a target to put the stream on it.
+constexpr float kStreamSideOffset = 0.4f * 1.6f;
+// A new target, or a moment's distraction, throws the aim off; watching where the stream lands brings it
+// back within a few reaction times.
+constexpr double kAimRedrawSeconds = 2.0;
+// A bot facing us within this angle (about 25 degrees) has its water on us, and counts as this much nearer.
+constexpr float kThreatCosine = 0.9f;
+constexpr float kThreatDiscount = 0.5f;
+// Sliding faster than this, with no floor where a little more than half a second of the slide would take us,
+// is being pushed off.
+constexpr float kSlideSpeed = 3.0f;
+constexpr float kSlideLookAhead = 0.6f;
 
 // The published scalar fields of an object's components, read by name (top level only).
 class FieldProbe final : public engine::FieldWriter {
@@ -217,7 +234,7 @@ void Autopilot::Steer(float seconds) {
     if (mClock >= mNextAimDraw) {
         const float most = mSkill.aimErrorDegrees();
         mAimOffset = std::uniform_real_distribution<float>(-most, most)(mRandom);
-        mNextAimDraw = mClock + 0.5;
+        mNextAimDraw = mClock + kAimRedrawSeconds;
     }
 
     const glm::vec3 at = player->transform().position();
@@ -225,27 +242,91 @@ void Autopilot::Steer(float seconds) {
     glm::vec2 forward = Flat(player->transform().forward());
     forward = glm::length(forward) > 1e-4f ? glm::normalize(forward) : glm::vec2(0.0f, 1.0f);
 
-    // The nearest bot still in the arena, and the nearest pickup.
+    // The bot to fight: the nearest one, but a bot whose water is on us counts as nearer, since answering it
+    // is what keeps us on the floor.
     float nearestBot = std::numeric_limits<float>::infinity();
+    float bestScore = std::numeric_limits<float>::infinity();
     glm::vec2 aim = forward;
+    const engine::GameObject* target = nullptr;
+    float targetDistance = 0.0f;
+    const engine::GameObject* pusher = nullptr; // the nearest bot spraying at us
+    float pusherDistance = std::numeric_limits<float>::infinity();
     for (const BotView& bot : Bots(scene)) {
         if (bot.down || !bot.object->activeInHierarchy()) {
             continue;
         }
         const glm::vec2 to = Flat(bot.object->transform().position()) - here;
         const float distance = glm::length(to);
-        if (distance > 1e-3f && distance < nearestBot) {
-            nearestBot = distance;
+        if (distance <= 1e-3f) {
+            continue;
+        }
+        nearestBot = std::min(nearestBot, distance);
+        const glm::vec2 botFacing = Flat(bot.object->transform().forward());
+        const float range =
+            static_cast<float>(FieldProbe::Of(*bot.object).Get("BulletDestroyDistanceWithBoost", 24.0));
+        const bool onUs = distance < range && glm::length(botFacing) > 1e-4f &&
+                          glm::dot(glm::normalize(botFacing), -to / distance) > kThreatCosine;
+        if (onUs && distance < pusherDistance) {
+            pusher = bot.object;
+            pusherDistance = distance;
+        }
+        const float score = onUs ? distance * kThreatDiscount : distance;
+        if (score < bestScore) {
+            bestScore = score;
             aim = to / distance;
+            target = bot.object;
+            targetDistance = distance;
         }
     }
+    const float scale = player->transform().localScale().x;
+    const std::vector<const engine::GameObject*> floors = Floors(scene);
+    if (target != mTarget) {
+        mTarget = target;
+        mNextAimDraw = mClock; // a new target: aim afresh next frame
+        mBackingOff = false;
+    }
+    // A target inside the muzzle cannot be hit: turn away (a little to the side, to come round again) until
+    // it is well in front of the muzzle.
+    const float muzzle = kMuzzleDistance * scale;
+    if (target && targetDistance < muzzle) {
+        mBackingOff = true;
+    } else if (!target || targetDistance > muzzle + kBackOffSlack) {
+        mBackingOff = false;
+    }
+    if (mBackingOff) {
+        aim = Rotate(-aim, kBackOffTurnDegrees);
+    }
+    // The stream runs parallel to the facing, off to the right: turn left until it passes through the bot.
+    const float side = kStreamSideOffset * scale;
+    if (target && !mBackingOff && targetDistance > side) {
+        aim = Rotate(aim, glm::degrees(std::asin(side / targetDistance)));
+    }
+    // Being carried toward an edge: turn into the push, at whoever is spraying us, or against the slide.
+    const glm::vec2 slide =
+        Flat(player->GetComponent<engine::Rigidbody>() ? player->GetComponent<engine::Rigidbody>()->velocity()
+                                                       : glm::vec3(0.0f));
+    const float sliding = glm::length(slide);
+    const bool pushedOff =
+        sliding > kSlideSpeed &&
+        !AnyFloorUnder(floors,
+                       here + slide / sliding * (sliding * kSlideLookAhead + scale * kColliderRadius));
+    if (pushedOff) {
+        if (pusher) {
+            aim = glm::normalize(Flat(pusher->transform().position()) - here);
+        } else {
+            aim = -slide / sliding;
+        }
+    }
+    // The error shrinks as the player watches the stream.
+    mAimOffset *= std::exp(-seconds / (2.0f * mSkill.reactionSeconds()));
     std::vector<engine::GameObject*> pickups;
     std::vector<engine::GameObject*> ofKind;
     for (const char* tag : {"waterRangeBooster", "speedUpBooster"}) {
         scene.FindGameObjectsWithTag(tag, ofKind);
         pickups.insert(pickups.end(), ofKind.begin(), ofKind.end());
     }
-    float nearestPickup = std::min(kPickupReach, nearestBot * kPickupDetour);
+    // No detour while being pushed off.
+    float nearestPickup = pushedOff ? 0.0f : std::min(kPickupReach, nearestBot * kPickupDetour);
     for (engine::GameObject* pickup : pickups) {
         if (!pickup->activeInHierarchy()) {
             continue;
@@ -260,10 +341,8 @@ void Autopilot::Steer(float seconds) {
     aim = Rotate(aim, mAimOffset);
 
     // Keep off the edges: the ground must be there along the way ahead, farther out the faster we go.
-    const float scale = player->transform().localScale().x;
     const float speed = static_cast<float>(FieldProbe::Of(*player).Get("speed", 8.0));
     const float reach = std::max(3.0f, speed * 0.5f) + scale * kColliderRadius;
-    const std::vector<const engine::GameObject*> floors = Floors(scene);
     const auto onFloor = [&](const glm::vec2& direction) {
         for (const float part : {0.35f, 0.7f, 1.0f}) {
             if (!AnyFloorUnder(floors, here + direction * reach * part)) {
@@ -363,9 +442,8 @@ void Autopilot::Observe() {
         }
     };
     const std::vector<BotView> bots = Bots(scene);
-    const glm::vec3 at = player ? player->transform().position() : glm::vec3(0.0f);
-    const float playerRadius = player ? kColliderRadius * player->transform().localScale().x : 0.0f;
-    bool touching = false;
+    // Pressed against a bot, as the player's own movement knows it (it crawls then).
+    const bool touching = player && FieldProbe::Of(*player).Flag("collisionWithBot");
     for (const BotView& bot : bots) {
         const size_t slot = static_cast<size_t>(std::max(bot.slot, 0));
         if (mBotDown.size() <= slot) {
@@ -385,14 +463,6 @@ void Autopilot::Observe() {
             }
         }
         mBotDown[slot] = bot.down;
-        if (player && !bot.down && bot.object->activeInHierarchy()) {
-            const glm::vec3 other = bot.object->transform().position();
-            const float reach =
-                playerRadius + kColliderRadius * bot.object->transform().localScale().x + kTouchSlack;
-            if (glm::length(Flat(other - at)) < reach && std::abs(other.y - at.y) < reach) {
-                touching = true;
-            }
-        }
     }
     if (touching && playing) {
         mTally.contact += dt;

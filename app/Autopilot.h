@@ -82,6 +82,8 @@ private:
     double mClock = 0.0; // unscaled seconds since the autopilot began
     float mAimOffset = 0.0f;
     double mNextAimDraw = 0.0;
+    const engine::GameObject* mTarget = nullptr; // the bot aimed at last frame
+    bool mBackingOff = false;                    // turning away from a target too near to hit
     std::optional<double> mMadnessSeenAt;
     // Last frame's view, for the edges.
     bool mWasDead = false;
