@@ -121,10 +121,10 @@ constexpr float kWaterMass = 2.5f;   // heavy enough that the drift fans the str
 constexpr float kFighterFloorDrag = 150.0f;
 // A path-walking bot's body: a push fades within a second or so.
 constexpr float kWalkerDrag = 1.5f;
-// The body is 2 units tall in its own scale; its collider stands on the same feet but is twice as tall. Water
-// leaves a fighter above its centre, the higher the bigger it has grown: the tall collider keeps a grown
-// fighter's stream on a fresh one instead of over its head.
-constexpr float kFighterReach = 4.0f;
+// The body is 2 units tall in its own scale; its collider stands on the same feet but is three times as tall.
+// Water leaves a fighter above its centre, the higher the bigger it has grown: the tall collider keeps the
+// stream of a fighter grown to four times a fresh one's size on that fresh one instead of over its head.
+constexpr float kFighterReach = 6.0f;
 constexpr float kFighterRadius = 0.8f;    // the body's collider, in the fighter's own units
 constexpr float kRingRadius = 0.9f;       // booster rings sit just outside the body
 constexpr float kBotRingScale = 2.4f;     // the bots' booster visuals keep this world size

@@ -127,7 +127,8 @@ TEST(MoveSpinnerHeight, KeepsThePlayerBetweenMinusFiveAndFifteen) {
     for (const Case c : {Case{40.0f, 15.0f}, Case{15.5f, 15.0f}, Case{-30.0f, -5.0f}, Case{10.0f, 10.0f}}) {
         SCOPED_TRACE(c.placed);
         QuietMatch m;
-        QuietMatch::Place(m.f.player(), {0.0f, c.placed, 0.0f});
+        // Beside the arena, where only the clamp holds it.
+        QuietMatch::Place(m.f.player(), {100.0f, c.placed, 0.0f});
         m.OneStep();
         // One step of gravity from rest moves it a few millimetres.
         EXPECT_NEAR(m.f.player().transform().position().y, c.kept, 0.02f);

@@ -108,11 +108,11 @@ TEST(MatchFlow, SurviveModeShowsTheClockAndRunsFaster) {
 }
 
 // The player's water pushes a bot placed right in front of it, on the line its stream flies (right of the
-// centre), off the arena's edge; the player starts far enough back not to run off the edge itself.
+// centre), 12 units from the edge, off it; the player starts far enough back not to run off the edge itself.
 TEST(MatchFlow, PushingABotOffCreditsThePlayerGrowsItAndFreezesPlay) {
     test::TempDir data;
     std::string script = "frames 1\nload 1\nframes 1\npress preMatchPlayButton\nwait 3.1\nplace player 0 3 "
-                         "-14\nplace bot:0 2 3 -7\n";
+                         "6\nplace bot:0 2 3 18\n";
     for (int i = 0; i < 24; ++i) {
         script += "wait 0.25\nstate\n";
     }

@@ -28,7 +28,7 @@ bool StartedFrom(const std::vector<nlohmann::json>& lines, size_t first, const s
 std::string LostMatch() {
     std::string script =
         "load 1\nwait 1\nstate\npress preMatchPlayButton\nwait 0.5\nstate\nwait 3.5\n"
-        "state\npref string 0 player\nplace bot:0 0 -3 0\nplace player 12 3 16\nstick 0.6 0.8\n";
+        "state\npref string 0 player\nplace bot:0 60 -3 0\nplace player 12 3 16\nstick 0.6 0.8\n";
     for (int i = 0; i < 40; ++i) {
         script += "wait 0.25\nstate\n";
     }
