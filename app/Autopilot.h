@@ -1,15 +1,18 @@
 // app/Autopilot.h: a player for tools and tests, playing through the same input a person gives.
 //
 // While a match is on, the autopilot steers with the gamepad stick (the fighter always runs forward and
-// sprays where it faces, so steering is aiming): it turns towards the nearest bot still in the arena, or a
-// pickup lying nearer than that bot, keeps its course on the floor by probing the ground ahead the way a
-// player looks ahead, and clicks the madness button once it is charged and a bot is near. Menus are left
-// to the script.
+// sprays where it faces, so steering is aiming). It picks the nearest bot still in the arena, a bot whose
+// water is on it counting as nearer, and turns a little left of it so that the stream, which leaves from the
+// fighter's right, passes through it; a bot inside the muzzle it turns away from until it is in front again.
+// It takes a pickup lying nearer than that bot, keeps its course on the floor by probing the ground ahead
+// the way a player looks ahead, turns into a push that is carrying it off the floor, and clicks the madness
+// button once it is charged and a bot is near. Menus are left to the script.
 //
 // Skill runs from 0 to 1 (the names easy, medium and hard are 0.25, 0.5 and 0.9): a player of skill s sees
-// the arena 0.5 - 0.4 s seconds late and aims up to 30 (1 - s) degrees off, the error drifting every half
-// second. The autopilot draws from its own random stream, seeded from the game's seed, so the game's own
-// randomness is the same with and without it.
+// the arena 0.5 - 0.4 s seconds late and aims up to 30 (1 - s) degrees off when it takes a new target (and
+// every two seconds, a moment's distraction), the error shrinking as it watches the stream, over about two
+// reaction times. The autopilot draws from its own random stream, seeded from the game's seed, so the game's
+// own randomness is the same with and without it.
 //
 // It also keeps a tally of the match as it saw it, published in the scenario driver's state as
 // "autopilot": see Report().
