@@ -1,0 +1,46 @@
+// tests/e2e/AutopilotTest.cpp: the autopilot as it plays through the real program.
+#include "support/Program.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+using nlohmann::json;
+
+// The angle from the bearing of `to` to the facing `forward`, in degrees, counter-clockwise seen from above
+// (x to the right, z up the screen): positive is to the left.
+double TurnedLeftOf(const json& forward, double toX, double toZ) {
+    const double facing = std::atan2(-forward[0].get<double>(), forward[2].get<double>());
+    const double bearing = std::atan2(-toX, toZ);
+    return (facing - bearing) * 180.0 / 3.14159265358979;
+}
+
+// A lone bot straight ahead of the player, the other two far off: a perfect autopilot turns a little left of
+// it, since the water leaves from the fighter's right and flies straight ahead, and its stream lands.
+TEST(Autopilot, TurnsItsStreamOntoTheBotAhead) {
+    test::TempDir data;
+    const auto run = test::RunScript("frames 1\nload 1\nframes 1\npress preMatchPlayButton\nwait 3.05\n"
+                                     "place bot:1 -24 3 -18\nplace bot:2 24 3 -18\nplace player 0 3 0\n"
+                                     "place bot:0 0 3 12\nwait 0.5\nstate\nquit\n",
+                                     {"--seed", "5", "--data-dir", data.path().string(), "--autopilot", "1"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto lines = run.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    const json& state = lines[0];
+    const json& player = state["player"]["position"];
+    const json& bot = state["bots"][0]["position"];
+    const double toX = bot[0].get<double>() - player[0].get<double>();
+    const double toZ = bot[2].get<double>() - player[2].get<double>();
+    const double distance = std::hypot(toX, toZ);
+    // The stream runs about 0.64 of the fighter's size (3) to the right of its facing.
+    const double expected = std::asin(0.64 * 3.0 / distance) * 180.0 / 3.14159265358979;
+    EXPECT_NEAR(TurnedLeftOf(state["player"]["forward"], toX, toZ), expected, 4.0);
+    EXPECT_EQ(state["prefs"]["0"], "player") << "its water hit the bot";
+    EXPECT_GT(distance, 14.0) << "and pushed it back";
+}
+
+} // namespace
