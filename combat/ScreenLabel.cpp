@@ -4,6 +4,7 @@
 #include "engine/math.h"
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 void ScreenLabelPlacement::Find(const engine::Scene& scene) {
@@ -61,6 +62,28 @@ void SetNamePanelName(engine::GameObject& panel, const std::string& name) {
     }
 }
 
+namespace {
+// The folder is hidden while a menu is up, and a hidden object is not found by its tag: it is then looked
+// for among the canvas's own children.
+engine::GameObject* NamesFolder(const engine::Scene& scene) {
+    constexpr std::string_view kTag = "emptyForNames";
+    if (engine::GameObject* names = scene.FindWithTag(kTag)) {
+        return names;
+    }
+    engine::GameObject* canvas = scene.FindWithTag("canvas");
+    if (!canvas) {
+        return nullptr;
+    }
+    engine::Transform& children = canvas->transform();
+    for (int i = 0; i < children.childCount(); ++i) {
+        if (engine::GameObject& child = children.GetChild(i).gameObject(); child.CompareTag(kTag)) {
+            return &child;
+        }
+    }
+    return nullptr;
+}
+} // namespace
+
 engine::GameObject* NamePlate::Create(engine::Scene& scene, const engine::Template* prefab,
                                       const glm::vec3& at) {
     placement.Find(scene);
@@ -68,7 +91,7 @@ engine::GameObject* NamePlate::Create(engine::Scene& scene, const engine::Templa
         return nullptr;
     }
     engine::GameObject& panel = scene.Instantiate(*prefab, at, engine::kIdentity);
-    if (engine::GameObject* names = scene.FindWithTag("emptyForNames")) {
+    if (engine::GameObject* names = NamesFolder(scene)) {
         panel.transform().SetParent(&names->transform(), false);
         if (!names->GetComponent<NamePlateStack>()) {
             names->AddComponent<NamePlateStack>();

@@ -18,7 +18,9 @@
 #include "screens/UIManager.h"
 #include "services/RateStars.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace content {
 
@@ -101,17 +103,68 @@ private:
     float mShownSeconds = 0.0f;
 };
 
+// A menu over the match is the one thing to answer: while one is up, what floats over the arena (the
+// fighters' name plates, the edge arrows) steps out from under its shade, and so does
+// the pause button, which has nothing to pause then. The button shows only while the countdown or the kill
+// counter is open, the times a pause is asked for; once neither is (a pause, the fall, the win's close-up)
+// the knock-out pop and feed go too, so that they never hang over a view they were not meant for.
+// Everything comes back as the menu closes and play goes on.
+class MenuClearsArena final : public engine::Component {
+public:
+    std::vector<engine::Ref<GameObject>> menus;
+    // The name plates' folder. The pickups' labels stay: a pickup taken meanwhile finds its label by the
+    // folder's tag, which a hidden folder does not answer to.
+    engine::Ref<GameObject> names;
+    std::vector<engine::Ref<GameObject>> inPlay;
+    engine::Ref<GameObject> pause;
+    // The match shows and hides the arrows' panel itself while it plays; a menu only switches them off.
+    engine::Ref<engine::OffScreenIndicator> arrows;
+    engine::Ref<KnockOutFeed> feedback;
+
+    bool MenuUp() const { return AnyShown(menus); }
+
+protected:
+    // Late, so that it sees the panels the match opened or closed this frame before anything is drawn.
+    void LateUpdate() override {
+        const bool menuUp = MenuUp();
+        Show(names.Get(), !menuUp);
+        if (arrows && arrows->enabled() == menuUp) {
+            arrows->SetEnabled(!menuUp);
+        }
+        const bool inPlayNow = AnyShown(inPlay);
+        Show(pause.Get(), !menuUp && inPlayNow);
+        if (mInPlay && !inPlayNow && feedback) {
+            feedback->Clear();
+        }
+        mInPlay = inPlayNow;
+    }
+
+private:
+    static bool AnyShown(const std::vector<engine::Ref<GameObject>>& panels) {
+        return std::any_of(panels.begin(), panels.end(),
+                           [](const engine::Ref<GameObject>& panel) { return panel && panel->activeSelf(); });
+    }
+    static void Show(GameObject* object, bool shown) {
+        if (object && object->activeSelf() != shown) {
+            object->SetActive(shown);
+        }
+    }
+
+    bool mInPlay = false;
+};
+
 // The stick shows only while the player can steer: never over the win's close-up, the offer or the menus.
 class StickWhilePlaying final : public engine::Component {
 public:
     engine::Ref<engine::Joystick> stick;
+    engine::Ref<MenuClearsArena> menus;
 
 protected:
     void LateUpdate() override {
         if (!stick) {
             return;
         }
-        const bool playing = engine::PlayerPrefs::GetInt(keys::kPlaying) == 1;
+        const bool playing = engine::PlayerPrefs::GetInt(keys::kPlaying) == 1 && !(menus && menus->MenuUp());
         if (stick->enabled() != playing) {
             stick->SetEnabled(playing);
         }
@@ -641,8 +694,12 @@ MatchScreens BuildMatchScreens(engine::Scene& scene) {
     // Drawn first so that every button above it takes its touches.
     GameObject& stick = ui::Fill(canvas, "Joystick", false);
     built.joystick = &stick.AddComponent<engine::Joystick>();
-    canvas.AddComponent<StickWhilePlaying>().stick = built.joystick;
-    ui::Fill(canvas, "emptyForNames", false).tag = "emptyForNames";
+    auto& clear = canvas.AddComponent<MenuClearsArena>();
+    auto& steering = canvas.AddComponent<StickWhilePlaying>();
+    steering.stick = built.joystick;
+    steering.menus = &clear;
+    GameObject& names = ui::Fill(canvas, "emptyForNames", false);
+    names.tag = "emptyForNames";
     ui::Fill(canvas, "emptyBoosterItem", false).tag = "emptyBoosterItem";
     GameObject& indicators = ui::Fill(canvas, "IndicatorPanel");
     indicators.tag = "indicatorpanel";
@@ -681,6 +738,15 @@ MatchScreens BuildMatchScreens(engine::Scene& scene) {
     back.Route(*screens.preMatchPanel, *built.preMatchHome);
     back.Route(*screens.KillCounterTopPanel, *screens.gamePlayPauseButton);
     back.Route(*screens.timeCounterPanel, *screens.gamePlayPauseButton);
+
+    clear.menus = {screens.preMatchPanel, screens.mainMenuPanel,     screens.afterIntAdPanel,
+                   screens.pausePanel,    screens.secondChancePanel, screens.ScorePanel,
+                   screens.RatePanel};
+    clear.names = Ref(names);
+    clear.inPlay = {screens.timeCounterPanel, screens.KillCounterTopPanel};
+    clear.pause = Ref(screens.gamePlayPauseButton->gameObject());
+    clear.arrows = &indicator;
+    clear.feedback = &feedback;
     return built;
 }
 

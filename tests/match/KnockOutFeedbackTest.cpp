@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -164,6 +165,118 @@ TEST_F(Feedback, TheSecondChanceOpensOverAClearMatch) {
     ASSERT_TRUE(f.PanelShown("secondChancePanel"));
     EXPECT_FALSE(Shown(f, "KnockOutFeedPanel"));
     EXPECT_FALSE(Shown(f, "KnockOutPop"));
+}
+
+bool OnTheCanvas(const engine::GameObject& object) {
+    const engine::Transform* root = &object.transform();
+    while (root->parent()) {
+        root = root->parent();
+    }
+    return root->gameObject().CompareTag("canvas");
+}
+
+struct Plates {
+    int shown = 0;     // drawn on the canvas
+    int offCanvas = 0; // made outside it, so never drawn at all
+};
+
+Plates PlatesOf(MatchFixture& f) {
+    Plates plates;
+    f.scene().ForEachObject([&](const engine::GameObject& object) {
+        if (object.name != "NamePanel") {
+            return;
+        }
+        if (!OnTheCanvas(object)) {
+            ++plates.offCanvas;
+        } else if (object.transform().childCount() > 0 &&
+                   object.transform().GetChild(0).gameObject().activeInHierarchy()) {
+            ++plates.shown;
+        }
+    });
+    return plates;
+}
+
+bool ArrowsDrawn(MatchFixture& f) {
+    const engine::GameObject* panel = Named(f, "IndicatorPanel");
+    const auto* arrows = panel ? panel->GetComponent<engine::OffScreenIndicator>() : nullptr;
+    return arrows && arrows->enabled() && panel->activeInHierarchy();
+}
+
+// A menu is the one thing on screen to answer: the name plates, the edge arrows and the pause button leave
+// from under its shade, and come back as play goes on, after a revival too.
+TEST_F(Feedback, AMenuClearsThePlatesArrowsAndPauseButtonAndPlayBringsThemBack) {
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        bool menu;
+        bool arrows; // only while playing, whatever the menus
+    };
+    const Step steps[] = {
+        {"in play", [] {}, false, true},
+        {"paused",
+         [&] {
+             f.Press("gamePlayPauseButton");
+             f.Frames(1);
+         },
+         true, false},
+        {"playing again",
+         [&] {
+             f.Press("pauseMenuContinueButton");
+             f.Frames(1);
+         },
+         false, true},
+        {"the second chance",
+         [&] {
+             f.Drop(-1);
+             f.Seconds(0.9f);
+             ASSERT_TRUE(f.PanelShown("secondChancePanel"));
+         },
+         true, false},
+        {"the clip watched",
+         [&] {
+             f.screens().openSecondChanceContinue();
+             f.Frames(1);
+         },
+         true, false},
+        {"the revival's countdown",
+         [&] {
+             f.Press("secondChanceContinueButton");
+             f.Frames(1);
+             ASSERT_FALSE(f.PanelShown("secondChancePanel"));
+         },
+         false, false},
+        {"playing after it", [&] { f.Seconds(3.1f); }, false, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        const Plates plates = PlatesOf(f);
+        EXPECT_EQ(plates.offCanvas, 0) << "every fighter's plate is made in the plates' folder";
+        if (step.menu) {
+            EXPECT_EQ(plates.shown, 0);
+        } else {
+            EXPECT_GT(plates.shown, 0);
+        }
+        EXPECT_EQ(Shown(f, "gamePlayPauseButton"), !step.menu);
+        EXPECT_EQ(ArrowsDrawn(f), step.arrows);
+    }
+}
+
+TEST_F(Feedback, TheWinsCloseUpHasNoKnockOutPopOrFeedOverIt) {
+    for (int slot = 0; slot < 4; ++slot) {
+        PlayerPrefs::SetString(std::to_string(slot), "333");
+        DropInSight(f, slot);
+        f.Frames(2);
+    }
+    ASSERT_TRUE(Shown(f, "KnockOutPop"));
+    for (int frame = 0; frame < 120 && f.PanelShown("KillCounterTopPanel"); ++frame) {
+        f.Frames(1);
+    }
+    ASSERT_TRUE(f.match().gameWinBool);
+    ASSERT_FALSE(f.PanelShown("ScorePanel")) << "still the close-up";
+    EXPECT_FALSE(Shown(f, "KnockOutPop"));
+    EXPECT_FALSE(Shown(f, "KnockOutFeedPanel"));
+    EXPECT_FALSE(Shown(f, "gamePlayPauseButton")) << "nothing left to pause";
 }
 
 TEST_F(Feedback, MadnessShowsItsBannersAuraAndTimeLeft) {
