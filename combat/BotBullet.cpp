@@ -6,6 +6,7 @@
 #include "engine/scene_runtime.h"
 
 #include "combat/BulletSpawner.h"
+#include "combat/WaterSplashes.h"
 #include "game/SavedProgress.h"
 #include "services/GameSounds.h"
 
@@ -26,6 +27,7 @@ template <class Family>
 void BotBulletT<Family>::Awake() {
     manager = MatchStateT<Family>::FindByName(scene());
     mBody = GetComponent<engine::Rigidbody>();
+    splashes = WaterSplashes::In(scene());
     std::vector<engine::GameObject*> found;
     scene().FindGameObjectsWithTag("bot0", found);
     bots.assign(found.begin(), found.end());
@@ -105,6 +107,13 @@ void BotBulletT<Family>::Push(engine::Collider& struck) {
 }
 
 template <class Family>
+void BotBulletT<Family>::Splash() {
+    if (splashes) {
+        splashes->Hit(transform().position(), transform().forward());
+    }
+}
+
+template <class Family>
 void BotBulletT<Family>::OnTriggerEnter(engine::Collider& other) {
     const BulletSpawnerT<Family>* shooter = whoFiredMeBulletSpawner.Get();
     if (!shooter) {
@@ -114,6 +123,7 @@ void BotBulletT<Family>::OnTriggerEnter(engine::Collider& other) {
     char value[12];
     if (struck.CompareTag("player")) {
         GameSounds::Of(runtime()).Play(Cue::Hit, struck.transform().position());
+        Splash();
         Push(other);
         ReturnToPool();
         engine::PlayerPrefs::SetString(keys::kPlayerCredit, SlotText(shooter->BotID, value));
@@ -127,6 +137,7 @@ void BotBulletT<Family>::OnTriggerEnter(engine::Collider& other) {
     if (!victim || victim->BotID == bulletID) {
         return;
     }
+    Splash();
     Push(other);
     ReturnToPool();
     char key[12];

@@ -16,6 +16,7 @@ class Rigidbody;
 
 template <class Family>
 class BulletSpawnerT;
+class WaterSplashes;
 
 template <class Family>
 class BotBulletT : public PooledObject {
@@ -40,11 +41,13 @@ protected:
 private:
     // A push along the flight, while the fight is on.
     void Push(engine::Collider& struck);
+    void Splash();
 
     std::vector<engine::Ref<engine::GameObject>> bots;
     MatchStateT<Family>* manager = nullptr;
     engine::Ref<engine::Rigidbody> mBody;
     engine::Ref<BulletSpawnerT<Family>> whoFiredMeBulletSpawner;
+    engine::Ref<WaterSplashes> splashes;
     float bulletForce = 0.0f;
     float sideForcex = 0.0f;
 };

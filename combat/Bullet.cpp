@@ -7,6 +7,7 @@
 
 #include "combat/BulletSpawner.h"
 #include "combat/Shoot.h"
+#include "combat/WaterSplashes.h"
 #include "services/GameSounds.h"
 
 #include <charconv>
@@ -24,6 +25,7 @@ void BulletT<Family>::Awake() {
     playerShoot = player ? player->GetComponent<ShootT<Family>>() : nullptr;
     manager = MatchStateT<Family>::FindByName(scene());
     body = GetComponent<engine::Rigidbody>();
+    splashes = WaterSplashes::In(scene());
 }
 
 template <class Family>
@@ -84,6 +86,9 @@ void BulletT<Family>::OnTriggerEnter(engine::Collider& other) {
     }
     forceToApply = bulletForce;
     GameSounds::Of(runtime()).Play(Cue::Hit, struck.transform().position());
+    if (splashes) {
+        splashes->Hit(transform().position(), transform().forward());
+    }
     if (manager && manager->playing) {
         if (engine::Rigidbody* target = other.attachedRigidbody()) {
             target->AddForce(forceToApply * transform().forward());

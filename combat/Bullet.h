@@ -19,6 +19,7 @@ class Rigidbody;
 
 template <class Family>
 class ShootT;
+class WaterSplashes;
 
 template <class Family>
 class BulletT : public PooledObject {
@@ -48,6 +49,7 @@ private:
     float sideForcex = 0.0f;
     glm::vec3 firstPos{0.0f};
     engine::Ref<engine::GameObject> WhoFiredMe;
+    engine::Ref<WaterSplashes> splashes;
 };
 
 class Bullet final : public BulletT<Family0> {};

@@ -7,7 +7,10 @@
 
 #include "engine/animation.h"
 #include "engine/prefs.h"
+#include "engine/render.h"
 
+#include "combat/WaterSplashes.h"
+#include "content/ArenaData.h"
 #include "content/BackKey.h"
 #include "content/CharacterArt.h"
 #include "content/Icons.h"
@@ -682,8 +685,46 @@ void BuildPickupLabel(GameObject& root, const std::string& caption, const engine
     root.AddComponent<engine::Animator>().AddState("Float", engine::motions::Pulse(0.08f, 0.9f));
 }
 
+// Each system is sized for its busiest moment (a full lobby spraying, a few fighters in the sea
+// at once), so that emitting never grows its store.
+void BuildWaterSplashes(engine::Scene& scene) {
+    GameObject& holder = scene.CreateObject(WaterSplashes::kObjectName);
+    auto& splashes = holder.AddComponent<WaterSplashes>();
+    splashes.seaLevel = kSeaLevel;
+    const auto burst = [&scene, &holder ](const char* name, const engine::Color& colour) -> auto& {
+        GameObject& object = scene.CreateObject(name, &holder.transform());
+        auto& particles = object.AddComponent<engine::ParticleSystem>();
+        particles.playOnAwake = false;
+        particles.loop = false;
+        particles.rateOverTime = 0.0f;
+        particles.gravityModifier = 1.0f;
+        particles.startColor = colour;
+        particles.endColor = engine::Color(glm::vec3(colour), 0.0f);
+        particles.emission = 0.5f;
+        return particles;
+    };
+    engine::ParticleSystem& hit = burst("HitSplash", engine::Color(0.92f, 0.99f, 1.0f, 0.95f));
+    hit.shape = engine::ParticleShape::Cone;
+    hit.coneAngle = 35.0f;
+    hit.shapeRadius = 0.15f;
+    hit.startSpeed = {2.5f, 5.5f};
+    hit.startSize = {0.22f, 0.42f};
+    hit.endSize = 0.5f;
+    hit.startLifetime = {0.25f, 0.45f};
+    hit.maxParticles = 240;
+    splashes.hitBurst = &hit;
+    engine::ParticleSystem& sea = burst("SeaSplash", engine::Color(0.9f, 0.98f, 1.0f, 0.95f));
+    sea.startSize = {0.5f, 1.1f};
+    sea.endSize = 0.5f;
+    sea.startLifetime = {0.8f, 1.5f};
+    sea.drag = 0.4f;
+    sea.maxParticles = 256;
+    splashes.seaBurst = &sea;
+}
+
 template <class Family>
 MatchScreens BuildMatchScreens(engine::Scene& scene) {
+    BuildWaterSplashes(scene);
     GameObject& canvas = ui::MakeCanvas(scene, "Canvas", 0);
     canvas.tag = "canvas";
     auto& screens = canvas.AddComponent<typename ScreensOf<Family>::type>();

@@ -27,6 +27,10 @@ struct MatchScreens {
 template <class Family>
 MatchScreens BuildMatchScreens(engine::Scene& scene);
 
+// The spray where water lands (combat/WaterSplashes.h), built with the screens as the rest of what a player
+// sees of a hit and a knock-out.
+void BuildWaterSplashes(engine::Scene& scene);
+
 // The template of a fighter's floating name panel: its first child's first child carries the name text and
 // that node's first child the flag.
 void BuildNamePanel(engine::GameObject& root);

@@ -10,6 +10,7 @@
 #include "combat/Growth.h"
 #include "combat/MoveSpinner.h"
 #include "combat/Shoot.h"
+#include "combat/WaterSplashes.h"
 #include "game/SavedProgress.h"
 #include "match/CameraController.h"
 #include "match/Fighters.h"
@@ -33,15 +34,17 @@ constexpr float kBotRemovalDelay = 0.3f;
 // still be caught, and a faster fall there would book more knock-outs, sooner.
 constexpr float kExtraFallPull = 40.0f;
 
-void PullDown(engine::GameObject* fighter, float dt) {
+// True when `fighter` is on its way down.
+bool PullDown(engine::GameObject* fighter, float dt) {
     auto* body =
         fighter && fighter->activeInHierarchy() ? fighter->GetComponent<engine::Rigidbody>() : nullptr;
     if (!body || fighter->transform().position().y >= fighters::kFallHeight) {
-        return;
+        return false;
     }
     glm::vec3 velocity = body->velocity();
     velocity.y = std::min(velocity.y, 0.0f) - kExtraFallPull * dt;
     body->SetVelocity(velocity);
+    return true;
 }
 
 template <class Family>
@@ -60,9 +63,21 @@ int CreditedSlot(const std::string& value) {
 template <class Family>
 void KnockOuts<Family>::PullFallers() {
     const float dt = match.runtime().time.deltaTime();
-    PullDown(match.realPlayer.Get(), dt);
+    const auto pull = [this, dt](engine::GameObject* fighter) {
+        if (!PullDown(fighter, dt)) {
+            return;
+        }
+        // Looked up only while someone falls, which is seldom.
+        if (!splashes) {
+            splashes = WaterSplashes::In(match.scene());
+        }
+        if (splashes) {
+            splashes->Follow(*fighter);
+        }
+    };
+    pull(match.realPlayer.Get());
     for (const auto& bot : match.bots) {
-        PullDown(bot.Get(), dt);
+        pull(bot.Get());
     }
 }
 

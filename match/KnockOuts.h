@@ -1,6 +1,7 @@
 // match/KnockOuts.h: a bot off the arena is knocked out. It is booked to whoever last hit it (the
 // player, another bot or nobody), its killer grows, and a knock-out by the player freezes the match for
-// the short growth animation (the kill freeze), unless madness is on.
+// the short growth animation (the kill freeze), unless madness is on. Every fighter on its way down is
+// handed to the scene's splashes, which splash it into the sea.
 #pragma once
 
 #include "engine/object.h"
@@ -11,6 +12,7 @@
 
 template <class Family>
 class GameManagerT;
+class WaterSplashes;
 
 // A credit key's value as a bot slot, or -1 when it names nobody (empty, unreadable; "333" is out of range).
 int CreditedSlot(const std::string& value);
@@ -38,6 +40,8 @@ private:
     void PauseGameForKillAnimation();
 
     GameManagerT<Family>& match;
+    // Where a faller meets the sea; found when the first one falls.
+    engine::Ref<WaterSplashes> splashes;
     // Kill freezes under way (a second knock-out may start one before the first ends).
     int freezes = 0;
 };

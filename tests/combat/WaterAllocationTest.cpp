@@ -1,8 +1,10 @@
 // tests/combat/WaterAllocationTest.cpp: once the pools hold enough drops for the streams, spraying,
-// hitting, crediting and recycling drops allocates nothing.
+// hitting, splashing, crediting and recycling drops allocates nothing.
 #include "engine/prefs.h"
+#include "engine/render.h"
 
 #include "combat/ObjectPool.h"
+#include "content/MatchScreens.h"
 #include "support/ArenaFixture.h"
 #include "support/CountingAllocator.h"
 
@@ -18,6 +20,8 @@ TEST(WaterAllocation, ASteadyStreamOfHitsAndReturnsAllocatesNothing) {
     // spraying into the open, so that its drops leave the range or run out of life. In the countdown, so
     // that nobody is pushed out of the streams, and without drift, so that the streams are steady.
     test::ArenaFixture arena({.bots = 2, .dropSpeed = 10.0f});
+    // Before the first drop is made: each finds the splashes when it wakes.
+    content::BuildWaterSplashes(arena.scene());
     arena.Place(arena.player(), glm::vec3(0.0f, 3.0f, 0.0f), 0.0f);
     // Water leaves from right of a fighter's centre: bot 0 stands off to the side by that much.
     arena.Place(arena.bot(0), glm::vec3(1.9f, 3.0f, 10.0f), 180.0f);
@@ -52,6 +56,8 @@ TEST(WaterAllocation, ASteadyStreamOfHitsAndReturnsAllocatesNothing) {
     EXPECT_EQ(engine::PlayerPrefs::GetString("0"), "player") << "the player's stream hits bot 0";
     EXPECT_EQ(engine::PlayerPrefs::GetString("player"), "0") << "bot 0's stream hits the player";
     EXPECT_GT(arena.LiveDrops(arena.botDrop(1)), 100) << "bot 1's stream flies free";
+    EXPECT_GT(arena.scene().Find("HitSplash")->GetComponent<engine::ParticleSystem>()->particleCount(), 0)
+        << "and every hit splashes";
 }
 
 } // namespace
