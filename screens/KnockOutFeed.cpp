@@ -13,6 +13,8 @@ constexpr float kSplashGrowth = 2.5f;
 // The shake moves the arena view by at most this share of the screen; the view is drawn that much larger
 // on every side, so no edge of the window ever shows through.
 constexpr float kShakeAmount = 0.012f;
+// Canvas units kept clear under the top edge, where the top bar and the feeds are.
+constexpr float kTopReserve = 250.0f;
 // The aura breathes at this period, in seconds.
 constexpr float kAuraPeriod = 0.5f;
 
@@ -130,7 +132,8 @@ void KnockOutFeed::LateUpdate() {
         if (onScreen) {
             // Quick out, a hold, then a fade while it drifts up.
             const float grow = std::min(1.0f, kPopStartScale + t * 4.0f);
-            pop->transform().SetLocalPosition(glm::vec3(local.x, local.y + 200.0f + kPopRise * t, 0.0f));
+            const glm::vec2 at = OnScreen(*pop, glm::vec2(local.x, local.y + 200.0f + kPopRise * t), grow);
+            pop->transform().SetLocalPosition(glm::vec3(at, 0.0f));
             pop->transform().SetLocalScale(glm::vec3(grow));
             pop->color.a = t < 0.6f ? 1.0f : 1.0f - (t - 0.6f) / 0.4f;
         }
@@ -170,6 +173,18 @@ void KnockOutFeed::LateUpdate() {
         mShaken->rect = {mRestRect.x - kShakeAmount + dx, mRestRect.y - kShakeAmount + dy,
                          mRestRect.z + 2.0f * kShakeAmount, mRestRect.w + 2.0f * kShakeAmount};
     }
+}
+
+glm::vec2 KnockOutFeed::OnScreen(const engine::Component& part, const glm::vec2& at, float scale) const {
+    const auto* rect = part.gameObject().GetComponent<engine::RectTransform>();
+    if (!rect || !mPlace.MainCanvas) {
+        return at;
+    }
+    const engine::Rect canvas = mPlace.MainCanvas->rect();
+    const glm::vec2 half = rect->sizeDelta * 0.5f * scale;
+    const glm::vec2 low = canvas.min + half;
+    const glm::vec2 high = canvas.max - half - glm::vec2(0.0f, kTopReserve);
+    return glm::clamp(at, low, glm::max(low, high));
 }
 
 void KnockOutFeed::EndShake() {

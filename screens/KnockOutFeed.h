@@ -55,6 +55,8 @@ protected:
 
 private:
     void EndShake();
+    // `at` moved just enough that `part`, drawn at `scale`, is wholly on screen and under the top bar.
+    glm::vec2 OnScreen(const engine::Component& part, const glm::vec2& at, float scale) const;
 
     ScreenLabelPlacement mPlace;
     glm::vec3 mPopAt{0.0f};

@@ -154,6 +154,32 @@ TEST_F(Feedback, ABotsKnockOutPopsWithoutShakingTheView) {
     EXPECT_EQ(camera.rect, rest);
 }
 
+// Wherever the fighter goes down, the pop's name is read whole: it never runs off the screen's edge.
+TEST_F(Feedback, TheKnockOutPopStaysWhollyOnScreen) {
+    struct Case {
+        const char* name;
+        glm::vec3 fromPlayer;
+    };
+    for (const Case c : {Case{"far right", {40.0f, 0.0f, 0.0f}}, Case{"far left", {-40.0f, 0.0f, 0.0f}},
+                         Case{"far ahead", {0.0f, 0.0f, 60.0f}}}) {
+        SCOPED_TRACE(c.name);
+        const glm::vec3 player = f.player().transform().position();
+        const int slot = c.fromPlayer.x > 0.0f ? 0 : c.fromPlayer.x < 0.0f ? 1 : 2;
+        PlayerPrefs::SetString(std::to_string(slot), "333");
+        f.bot(slot).transform().SetPosition({player.x + c.fromPlayer.x, -4.0f, player.z + c.fromPlayer.z});
+        f.Frames(2);
+        ASSERT_TRUE(Shown(f, "KnockOutPop"));
+        f.runtime().Get<engine::UiSystem>().Layout();
+        const engine::Rect screen{glm::vec2(0.0f), glm::vec2(f.runtime().Get<engine::Screen>().width(),
+                                                             f.runtime().Get<engine::Screen>().height())};
+        const engine::Rect pop = Named(f, "KnockOutPop")->GetComponent<engine::RectTransform>()->screenRect();
+        EXPECT_GE(pop.min.x, screen.min.x - 0.5f);
+        EXPECT_LE(pop.max.x, screen.max.x + 0.5f);
+        EXPECT_GE(pop.min.y, screen.min.y - 0.5f);
+        EXPECT_LE(pop.max.y, screen.max.y + 0.5f);
+    }
+}
+
 TEST_F(Feedback, TheSecondChanceOpensOverAClearMatch) {
     PlayerPrefs::SetString("2", "0");
     DropInSight(f, 2);
