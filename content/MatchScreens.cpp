@@ -44,7 +44,8 @@ protected:
         mQuietSeconds = 0.0f;
         mCountdownSeen = false;
     }
-    void Update() override {
+    // Late, so that the frame the countdown closes in (its routine runs after the updates) is already clear.
+    void LateUpdate() override {
         if (!line) {
             return;
         }
@@ -83,7 +84,8 @@ public:
     float showSeconds = 0.7f;
 
 protected:
-    void Update() override {
+    // Late, so that "Go!" is up in the very frame play begins.
+    void LateUpdate() override {
         if (!countdown || !pop) {
             return;
         }

@@ -1,6 +1,6 @@
 // tests/screens/InMatchScreensTest.cpp: the in-match screens in a real arena: the pre-match booster
 // choice and character carousel, the madness button's face at a saved charge, and the result card's win
-// and lose menus.
+// and lose menus, and the countdown's last word as play begins.
 #include "engine/animation.h"
 #include "engine/prefs.h"
 #include "engine/ui.h"
@@ -8,6 +8,7 @@
 #include "combat/MoveSpinner.h"
 #include "combat/Shoot.h"
 #include "content/CharacterArt.h"
+#include "match/GameManager.h"
 #include "screens/UIManager.h"
 #include "support/MatchFixture.h"
 
@@ -150,6 +151,49 @@ TEST(ScorePanel, TheWinAndLoseMenusShowOppositeParts) {
                 EXPECT_EQ(part.object->activeSelf(), part.onWin == win) << part.name;
             }
         }
+    }
+}
+
+bool Shown(MatchFixture& f, const std::string& name) {
+    bool shown = false;
+    f.scene().ForEachObject([&](const engine::GameObject& object) {
+        shown = shown || (object.name == name && object.activeInHierarchy());
+    });
+    return shown;
+}
+
+// The frame play begins, the joined feed's "Lobby Full!" is gone and "Go!" is up; a moment later "Go!" is
+// gone too. At the first start and at a revival's countdown alike.
+TEST(Countdown, LobbyFullLeavesAndGoShowsAsPlayBegins) {
+    for (const bool revival : {false, true}) {
+        SCOPED_TRACE(revival ? "after a revival" : "the first start");
+        MatchFixture f(3);
+        f.Open();
+        f.Frames(2);
+        f.Press("preMatchPlayButton");
+        if (revival) {
+            f.Seconds(3.1f);
+            f.Drop(-1);
+            f.Seconds(0.9f);
+            ASSERT_TRUE(f.PanelShown("secondChancePanel"));
+            f.match().RewardedWatched();
+        }
+        bool feedSeen = false;
+        int frames = 0;
+        while (!f.match().playing && frames < 60 * 5) {
+            f.Frames(1);
+            ++frames;
+            feedSeen = feedSeen || f.PanelShown("namePanel");
+        }
+        ASSERT_TRUE(f.match().playing);
+        if (!revival) {
+            EXPECT_TRUE(feedSeen) << "the lobby joined in the feed during the countdown";
+        }
+        EXPECT_FALSE(f.PanelShown("namePanel"));
+        EXPECT_TRUE(Shown(f, "GoPop"));
+        EXPECT_EQ(f.TextOf("GoPop"), "Go!");
+        f.Seconds(1.0f);
+        EXPECT_FALSE(Shown(f, "GoPop"));
     }
 }
 
