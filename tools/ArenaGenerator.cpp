@@ -46,9 +46,9 @@ struct StrengthPoint {
     float kills;
 };
 using StrengthTable = std::array<StrengthPoint, 5>;
-constexpr StrengthTable kStrength = {{{8, 0.0f}, {15, 0.25f}, {40, 0.5f}, {90, 0.75f}, {180, 2.0f}}};
+constexpr StrengthTable kStrength = {{{8, 0.0f}, {15, 0.25f}, {40, 0.5f}, {90, 0.75f}, {180, 1.5f}}};
 constexpr StrengthTable kRegionStrength = {{{8, 0.0f}, {15, 0.325f}, {40, 0.65f}, {90, 0.975f}, {180, 2.6f}}};
-constexpr StrengthTable kShrinkingStrength = {{{8, 0.0f}, {15, 1.0f}, {40, 2.0f}, {90, 3.0f}, {180, 4.0f}}};
+constexpr StrengthTable kShrinkingStrength = {{{8, 0.0f}, {15, 0.5f}, {40, 1.0f}, {90, 2.0f}, {180, 4.0f}}};
 
 float Strength(const StrengthTable& table, int level) {
     if (level <= table.front().level) {
