@@ -28,6 +28,7 @@ constexpr float kColliderRadius = 0.8f;
 // muzzle, and a player backs off to get it in front again.
 constexpr float kMuzzleDistance = 1.6f;
 constexpr float kBackOffSlack = 4.0f;
+constexpr float kInsideMuzzle = 0.85f;
 constexpr float kBackOffTurnDegrees = 30.0f;
 // The water leaves from the right of the fighter, about this much of its size out, and flies straight ahead:
 // a player soon learns to turn a little left of a target to put the stream on it.
@@ -285,10 +286,11 @@ void Autopilot::Steer(float seconds) {
         mNextAimDraw = mClock; // a new target: aim afresh next frame
         mBackingOff = false;
     }
-    // A target inside the muzzle cannot be hit: turn away (a little to the side, to come round again) until
-    // it is well in front of the muzzle.
+    // A target well inside the muzzle cannot be hit: turn away (a little to the side, to come round again)
+    // until it is in front of the muzzle. One pressed against a fighter of its own size stands about at the
+    // muzzle, where the water still lands on it: that one is fought, not left.
     const float muzzle = kMuzzleDistance * scale;
-    if (target && targetDistance < muzzle) {
+    if (target && targetDistance < muzzle * kInsideMuzzle) {
         mBackingOff = true;
     } else if (!target || targetDistance > muzzle + kBackOffSlack) {
         mBackingOff = false;
