@@ -304,9 +304,8 @@ void Autopilot::Steer(float seconds) {
         aim = Rotate(aim, glm::degrees(std::asin(side / targetDistance)));
     }
     // Being carried toward an edge: turn into the push, at whoever is spraying us, or against the slide.
-    const glm::vec2 slide =
-        Flat(player->GetComponent<engine::Rigidbody>() ? player->GetComponent<engine::Rigidbody>()->velocity()
-                                                       : glm::vec3(0.0f));
+    const auto* body = player->GetComponent<engine::Rigidbody>();
+    const glm::vec2 slide = body ? Flat(body->velocity()) : glm::vec2(0.0f);
     const float sliding = glm::length(slide);
     const bool pushedOff =
         sliding > kSlideSpeed &&
