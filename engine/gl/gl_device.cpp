@@ -162,6 +162,11 @@ void SetVec3(GLint location, const glm::vec3& v) {
     glUniform3f(location, v.x, v.y, v.z);
 }
 
+// As the lit shader's ToLinear: colours the shader would otherwise convert for every fragment.
+glm::vec3 ToLinear(const Color& srgb) {
+    return glm::pow(glm::max(glm::vec3(srgb), glm::vec3(0.0f)), glm::vec3(2.2f));
+}
+
 struct GpuMesh {
     std::weak_ptr<const Mesh> source;
     Object vao;
@@ -505,11 +510,15 @@ struct GlDevice::Impl {
         SetVec3(skyUniforms.bottom, glm::vec3(s.skyBottom));
         SetVec3(skyUniforms.lightDirection, lighting.direction);
         SetVec3(skyUniforms.lightColor, glm::vec3(lighting.color));
-        glDisable(GL_DEPTH_TEST);
+        // On the far plane, after the opaque surfaces: only the pixels they left are shaded.
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
         glBindVertexArray(emptyVao.id());
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glDepthMask(GL_TRUE);
+        glDepthFunc(GL_LESS);
         ++stats.drawCalls;
     }
 
@@ -523,9 +532,9 @@ struct GlDevice::Impl {
                            glm::value_ptr(lighting.shadowViewProjection));
         SetVec3(u.cameraPosition, pass.position);
         SetVec3(u.lightDirection, lighting.direction);
-        SetVec3(u.lightColor, glm::vec3(lighting.color));
-        SetVec3(u.ambientSky, glm::vec3(s.ambientSky));
-        SetVec3(u.ambientGround, glm::vec3(s.ambientGround));
+        SetVec3(u.lightColor, ToLinear(lighting.color));
+        SetVec3(u.ambientSky, ToLinear(s.ambientSky));
+        SetVec3(u.ambientGround, ToLinear(s.ambientGround));
         glUniform1f(u.ambientIntensity, s.ambientIntensity);
         SetVec3(u.fogColor, glm::vec3(s.fogColor));
         glUniform3f(u.fog, s.fogStart, s.fogEnd, s.fog ? 1.0f : 0.0f);
@@ -624,7 +633,8 @@ struct GlDevice::Impl {
         return id;
     }
 
-    // Each camera's pass into the bound framebuffer.
+    // Each camera's pass into the bound framebuffer: opaque batches, then the sky where they left the
+    // background, then the see-through batches over both.
     void DrawPasses(const RenderFrame& frame, bool shadows, RenderStats& stats) {
         for (const CameraPass& pass : frame.passes) {
             glViewport(pass.viewport.x, pass.viewport.y, pass.viewport.z, pass.viewport.w);
@@ -632,45 +642,56 @@ struct GlDevice::Impl {
             glScissor(pass.viewport.x, pass.viewport.y, pass.viewport.z, pass.viewport.w);
             switch (pass.clearFlags) {
             case CameraClearFlags::Skybox:
+            case CameraClearFlags::Depth:
                 glClear(GL_DEPTH_BUFFER_BIT);
-                DrawSky(pass, frame.lighting, stats);
                 break;
             case CameraClearFlags::SolidColor:
                 glClearColor(pass.background.r, pass.background.g, pass.background.b, pass.background.a);
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
                 break;
-            case CameraClearFlags::Depth:
-                glClear(GL_DEPTH_BUFFER_BIT);
-                break;
             case CameraClearFlags::Nothing:
                 break;
             }
+            const bool sky = pass.clearFlags == CameraClearFlags::Skybox;
+            uint32_t opaque = 0;
+            while (opaque < pass.batchCount && !frame.batches[pass.firstBatch + opaque].transparent) {
+                ++opaque;
+            }
+            if (opaque > 0) {
+                UseLit(pass, frame.lighting, shadows);
+                DrawBatches(frame, pass.firstBatch, opaque, false, stats);
+            }
+            if (sky) {
+                DrawSky(pass, frame.lighting, stats);
+            }
+            if (opaque < pass.batchCount) {
+                UseLit(pass, frame.lighting, shadows);
+                DrawBatches(frame, pass.firstBatch + opaque, pass.batchCount - opaque, true, stats);
+            }
             glDisable(GL_SCISSOR_TEST);
-            if (pass.batchCount == 0) {
-                continue;
-            }
-            UseLit(pass, frame.lighting, shadows);
-            glEnable(GL_DEPTH_TEST);
-            glDepthFunc(GL_LESS);
-            glEnable(GL_CULL_FACE);
-            glCullFace(GL_BACK);
-            glFrontFace(GL_CCW);
-            bool blending = false;
-            for (uint32_t i = 0; i < pass.batchCount; ++i) {
-                const engine::DrawBatch& batch = frame.batches[pass.firstBatch + i];
-                if (batch.transparent && !blending) {
-                    blending = true;
-                    glEnable(GL_BLEND);
-                    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-                    glDepthMask(GL_FALSE);
-                }
-                DrawBatch(batch, stats);
-                ++stats.batches;
-                stats.instances += static_cast<int>(batch.instanceCount);
-            }
-            glDepthMask(GL_TRUE);
-            glDisable(GL_BLEND);
         }
+    }
+
+    void DrawBatches(const RenderFrame& frame, uint32_t first, uint32_t count, bool blend,
+                     RenderStats& stats) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CCW);
+        if (blend) {
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+        }
+        for (uint32_t i = 0; i < count; ++i) {
+            const engine::DrawBatch& batch = frame.batches[first + i];
+            DrawBatch(batch, stats);
+            ++stats.batches;
+            stats.instances += static_cast<int>(batch.instanceCount);
+        }
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
     }
 
     // The single-sampled scene, its edges smoothed, into the resolved frame.

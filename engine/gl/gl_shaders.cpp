@@ -48,6 +48,7 @@ in vec4 vShadow;
 
 uniform vec3 uCameraPosition;
 uniform vec3 uLightDirection;
+// The light and ambient colours come in linear light already: they are the same for every fragment.
 uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
@@ -73,13 +74,15 @@ float Shadow(float facing) {
     }
     // Surfaces turned away from the light need a larger bias.
     float bias = mix(0.0025, 0.0006, clamp(facing, 0.0, 1.0));
-    float sum = 0.0;
-    for (int y = -1; y <= 1; ++y) {
-        for (int x = -1; x <= 1; ++x) {
-            sum += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel, p.z - bias));
-        }
-    }
-    return sum / 9.0;
+    // Four filtered taps half a texel apart weigh a 3x3 block of texels as a tent: nearly the softness of
+    // nine taps, at less than half the fetches (each one is a 2x2 compare).
+    vec2 o = 0.5 * uShadowTexel;
+    float z = p.z - bias;
+    float sum = texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), z)) +
+                texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), z)) +
+                texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), z)) +
+                texture(uShadowMap, vec3(p.xy + vec2(o.x, o.y), z));
+    return sum * 0.25;
 }
 
 void main() {
@@ -90,13 +93,13 @@ void main() {
     vec3 toLight = -uLightDirection;
     vec3 toEye = normalize(uCameraPosition - vWorld);
     vec3 base = ToLinear(vColor.rgb);
-    vec3 light = ToLinear(uLightColor);
+    vec3 light = uLightColor;
 
     float facing = dot(n, toLight);
     float diffuse = max((facing + 0.3) / 1.3, 0.0);  // a soft wrap keeps the dark side readable
     float shadow = Shadow(facing);
     float lit = diffuse * mix(0.35, 1.0, shadow);
-    vec3 ambient = ToLinear(mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5)) * uAmbientIntensity;
+    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5) * uAmbientIntensity;
 
     float smoothness = vSurface.y;
     vec3 halfway = normalize(toLight + toEye);
@@ -104,7 +107,7 @@ void main() {
     float highlight = pow(max(dot(n, halfway), 0.0), power) * smoothness * max(facing, 0.0) * shadow;
     float rim = pow(1.0 - max(dot(n, toEye), 0.0), 3.0) * vSurface.z;
 
-    vec3 color = base * (ambient + light * lit) + light * highlight * 0.5 + rim * ToLinear(uAmbientSky) * 0.55;
+    vec3 color = base * (ambient + light * lit) + light * highlight * 0.5 + rim * uAmbientSky * 0.55;
     color = mix(color, base, vSurface.x);
     color = ToSrgb(color);
     if (uFog.z > 0.5) {
@@ -137,18 +140,20 @@ void main() { fragColor = vec4(1.0); }
 )";
 
 const char* const kSkyVertex = R"(
-out vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+out vec4 vFar;
 void main() {
-    // One triangle that covers the screen: (-1,-1), (3,-1), (-1,3).
+    // One triangle that covers the screen: (-1,-1), (3,-1), (-1,3), on the far plane, so that it fills
+    // only what the scene left uncovered.
     vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
-    vNdc = p;
+    // Homogeneous, so that it interpolates exactly across the screen.
+    vFar = uInverseViewProjection * vec4(p, 1.0, 1.0);
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* const kSkyFragment = R"(
-in vec2 vNdc;
-uniform mat4 uInverseViewProjection;
+in vec4 vFar;
 uniform vec3 uCameraPosition;
 uniform vec3 uSkyTop;
 uniform vec3 uSkyHorizon;
@@ -158,8 +163,7 @@ uniform vec3 uLightColor;
 out vec4 fragColor;
 
 void main() {
-    vec4 far = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
-    vec3 direction = normalize(far.xyz / far.w - uCameraPosition);
+    vec3 direction = normalize(vFar.xyz / vFar.w - uCameraPosition);
     float up = direction.y;
     vec3 color = up >= 0.0 ? mix(uSkyHorizon, uSkyTop, pow(up, 0.55)) : mix(uSkyHorizon, uSkyBottom, pow(-up, 0.45));
     float sun = max(dot(direction, -uLightDirection), 0.0);
@@ -186,11 +190,15 @@ out vec4 fragColor;
 float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 
 void main() {
-    vec3 middle = texture(uFrame, vUv).rgb;
-    float nw = Luma(texture(uFrame, vUv + vec2(-1.0, -1.0) * uTexel).rgb);
-    float ne = Luma(texture(uFrame, vUv + vec2(1.0, -1.0) * uTexel).rgb);
-    float sw = Luma(texture(uFrame, vUv + vec2(-1.0, 1.0) * uTexel).rgb);
-    float se = Luma(texture(uFrame, vUv + vec2(1.0, 1.0) * uTexel).rgb);
+    // The middle and its diagonal neighbours are whole texels: unfiltered fetches, far cheaper on a
+    // software rasteriser than filtered ones. Only the blur along an edge needs filtering.
+    ivec2 at = ivec2(gl_FragCoord.xy);
+    ivec2 last = textureSize(uFrame, 0) - 1;
+    vec3 middle = texelFetch(uFrame, at, 0).rgb;
+    float nw = Luma(texelFetch(uFrame, clamp(at + ivec2(-1, -1), ivec2(0), last), 0).rgb);
+    float ne = Luma(texelFetch(uFrame, clamp(at + ivec2(1, -1), ivec2(0), last), 0).rgb);
+    float sw = Luma(texelFetch(uFrame, clamp(at + ivec2(-1, 1), ivec2(0), last), 0).rgb);
+    float se = Luma(texelFetch(uFrame, clamp(at + ivec2(1, 1), ivec2(0), last), 0).rgb);
     float m = Luma(middle);
     float lowest = min(m, min(min(nw, ne), min(sw, se)));
     float highest = max(m, max(max(nw, ne), max(sw, se)));
