@@ -6,6 +6,8 @@
 // so that the GPU's work (Mesa's llvmpipe threads where there is no GPU) is inside the frame. Reported:
 //   - Time: wall clock per frame; CPU: the whole process's CPU per frame (every llvmpipe thread included,
 //     which the main thread's CPU alone hides);
+//   - main_thread_ms: the CPU of the thread that runs the game and feeds the driver (where llvmpipe also
+//     shades vertices and bins triangles): the part of a frame no other core can take over;
 //   - draw_calls (3D and UI together), ui_draw_calls, batches, instances, triangles of the last frame;
 //   - drops: water drops in flight at the end; allocations_per_frame: operator new calls per steady frame
 //     anywhere in the process (the game's own code; the GL driver's and the UI library's malloc are not
@@ -38,6 +40,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -61,6 +64,12 @@ std::string StartScript(int level) {
     script << "frames 1\nload " << level << "\nframes 2\npress preMatchPlayButton\nstick 0.6 0.4\nwait "
            << kWarmUpSeconds << "\n";
     return script.str();
+}
+
+double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 // Water drops are made from the arena's "PlayerWater" and "BotWaterN" templates, and named after them.
@@ -106,6 +115,7 @@ void MatchFrames(benchmark::State& state, bool drawn) {
     auto* gl = dynamic_cast<engine::gl::GlDevice*>(runtime.Get<engine::RenderSystem>().device());
 
     const uint64_t allocationsBefore = bench::AllocationCount();
+    const double mainThreadBefore = ThreadCpuSeconds();
     int64_t frames = 0;
     for (auto _ : state) {
         if (session) {
@@ -120,6 +130,8 @@ void MatchFrames(benchmark::State& state, bool drawn) {
         ++frames;
     }
     const uint64_t allocations = bench::AllocationCount() - allocationsBefore;
+    state.counters["main_thread_ms"] =
+        (ThreadCpuSeconds() - mainThreadBefore) * 1000.0 / static_cast<double>(std::max<int64_t>(frames, 1));
     state.counters["allocations_per_frame"] =
         static_cast<double>(allocations) / static_cast<double>(std::max<int64_t>(frames, 1));
     state.counters["drops"] = CountDrops(runtime.scene);
