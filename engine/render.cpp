@@ -352,9 +352,14 @@ std::shared_ptr<const Mesh> Primitive(PrimitiveType type) {
     case PrimitiveType::Sphere:
         mesh = builder.AddSphere(identity, white).Build("Sphere");
         break;
-    case PrimitiveType::LowPolySphere:
-        mesh = builder.AddIcosphere(identity, white, 1).Build("LowPolySphere");
+    case PrimitiveType::LowPolySphere: {
+        // An icosahedron's corners reach 0.85 of its diameter along the axes: grown to span 1 like the
+        // other spheres.
+        const float golden = (1.0f + std::sqrt(5.0f)) * 0.5f;
+        const float span = std::sqrt(1.0f + golden * golden) / golden;
+        mesh = builder.AddIcosphere(glm::scale(identity, glm::vec3(span)), white, 0).Build("LowPolySphere");
         break;
+    }
     case PrimitiveType::Capsule:
         mesh = builder.AddCapsule(identity, white).Build("Capsule");
         break;

@@ -101,9 +101,10 @@ private:
 };
 
 // Unit-sized primitives, centred on the origin (Plane and Quad face up and toward -z respectively).
-// Cube 1×1×1; Sphere diameter 1; LowPolySphere diameter 1 with few triangles, for swarms (projectiles,
-// particles); Capsule diameter 1, height 2 along y; Cylinder diameter 1, height 2; Cone base diameter 1,
-// height 1 (base at y = 0); Torus ring radius 0.5, tube radius 0.1, lying in the xz plane; Plane 10×10.
+// Cube 1×1×1; Sphere diameter 1; LowPolySphere diameter 1 with 20 triangles, for swarms (projectiles,
+// particles: a few pixels across, where more triangles only cost vertex work); Capsule diameter 1, height 2
+// along y; Cylinder diameter 1, height 2; Cone base diameter 1, height 1 (base at y = 0); Torus ring radius
+// 0.5, tube radius 0.1, lying in the xz plane; Plane 10×10.
 enum class PrimitiveType : uint8_t {
     Cube,
     Sphere,
