@@ -211,9 +211,11 @@ void SlabCollider(GameObject& slab, const engine::Mesh& mesh, bool faceUp) {
     slab.AddComponent<engine::MeshCollider>().SetMesh(points, triangles);
 }
 
+// The floor never moves: its pieces are drawn as one mesh (one draw call, and one in the shadow map), each
+// piece keeping its own collider.
 void BuildFloor(engine::Scene& scene, const ArenaData& arena, bool faceUp) {
     GameObject& floor = scene.CreateObject("Floor");
-    auto material = Lit(Color(1.0f), 0.15f);
+    engine::MeshBuilder drawn;
     for (size_t i = 0; i < arena.floor.size(); ++i) {
         GameObject& piece = scene.CreateObject("FloorPiece" + std::to_string(i), &floor.transform());
         piece.SetLayer(layers::kFloor);
@@ -228,24 +230,30 @@ void BuildFloor(engine::Scene& scene, const ArenaData& arena, bool faceUp) {
             topColour = glm::mix(arena.theme.floor, glm::vec3(0.93f), 0.75f);
         }
         const glm::vec3 sideColour = regions ? glm::mix(topColour, arena.theme.rim, 0.55f) : arena.theme.rim;
-        const auto mesh =
-            SlabMesh(arena.floor[i], Color(topColour, 1.0f), Color(sideColour, 1.0f), &arena.theme);
-        auto& renderer = piece.AddComponent<engine::MeshRenderer>();
-        renderer.mesh = mesh;
-        renderer.material = material;
+        drawn.AddMesh(
+            *SlabMesh(arena.floor[i], Color(topColour, 1.0f), Color(sideColour, 1.0f), &arena.theme),
+            glm::mat4(1.0f));
         // The body keeps the plain slab: the dressing is only paint.
         SlabCollider(piece, *SlabMesh(arena.floor[i], Color(1.0f), Color(1.0f)), faceUp);
+    }
+    if (!drawn.empty()) {
+        auto& renderer = floor.AddComponent<engine::MeshRenderer>();
+        renderer.mesh = drawn.Build("Floor");
+        renderer.material = Lit(Color(1.0f), 0.15f);
     }
 }
 
 // The tiles of a shrinking arena: each a slab on the floor layer with its own material (the warning
 // tints it), a DestroyPlatform and, on a child, the trigger volume that catches pickups landing on it.
+// Until a tile warns, the holder's RestingTiles draws it with the others in one mesh.
 std::vector<engine::Ref<DestroyPlatform>> BuildTiles(engine::Scene& scene, const ArenaData& arena) {
     std::vector<engine::Ref<DestroyPlatform>> tiles;
     if (arena.tiles.empty()) {
         return tiles;
     }
     GameObject& holder = scene.CreateObject("Tiles");
+    holder.AddComponent<engine::MeshRenderer>().material = Lit(Color(1.0f), 0.15f);
+    auto& resting = holder.AddComponent<RestingTiles>();
     const Color top(glm::mix(arena.theme.floor, glm::vec3(1.0f), 0.18f), 1.0f);
     const Color side(arena.theme.rim, 1.0f);
     for (const PlatformTile& data : arena.tiles) {
@@ -256,7 +264,7 @@ std::vector<engine::Ref<DestroyPlatform>> BuildTiles(engine::Scene& scene, const
         renderer.mesh = mesh;
         renderer.material = Lit(Color(1.0f), 0.15f);
         SlabCollider(tile, *SlabMesh(data.piece, top, side), true);
-        AddTileWarning(tile, renderer);
+        AddTileWarning(tile, renderer, resting);
         auto& platform = tile.AddComponent<DestroyPlatform>();
         platform.destroyIndex = data.index;
         platform.destroyTime = data.destroyTime;

@@ -7,6 +7,7 @@
 #include "content/Layers.h"
 #include "game/PlatformMatch.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace content {
@@ -56,9 +57,63 @@ void TileWarning::Start() {
     mAnimator = GetComponent<engine::Animator>();
 }
 
+void RestingTiles::Add(engine::MeshRenderer& tile) {
+    tile.SetEnabled(false);
+    mResting.push_back(&tile);
+    mChanged = true;
+}
+
+void RestingTiles::Lift(engine::MeshRenderer& tile) {
+    const auto found =
+        std::find_if(mResting.begin(), mResting.end(),
+                     [&tile](const engine::Ref<engine::MeshRenderer>& r) { return r.Get() == &tile; });
+    if (found == mResting.end()) {
+        return;
+    }
+    mResting.erase(found);
+    tile.SetEnabled(true);
+    mChanged = true;
+}
+
+void RestingTiles::LateUpdate() {
+    // A tile destroyed while at rest (it never warned) leaves the shared mesh too.
+    if (std::erase_if(mResting, [](const engine::Ref<engine::MeshRenderer>& r) { return !r; }) > 0) {
+        mChanged = true;
+    }
+    if (mChanged) {
+        Rebuild();
+    }
+}
+
+void RestingTiles::Rebuild() {
+    mChanged = false;
+    auto* renderer = GetComponent<engine::MeshRenderer>();
+    if (!renderer) {
+        return;
+    }
+    engine::MeshBuilder builder;
+    const glm::mat4 toHere = glm::inverse(transform().localToWorldMatrix());
+    for (const engine::Ref<engine::MeshRenderer>& tile : mResting) {
+        if (tile && tile->mesh) {
+            builder.AddMesh(*tile->mesh, toHere * tile->transform().localToWorldMatrix());
+        }
+    }
+    renderer->mesh = builder.empty() ? nullptr : builder.Build("RestingTiles");
+}
+
+void RestingTiles::Fields(engine::FieldWriter& out) const {
+    out.Field("restingCount", restingCount());
+}
+
 void TileWarning::Update() {
     if (!material || !mAnimator || !mAnimator->IsInState("Warning")) {
         return;
+    }
+    if (!mLifted) {
+        mLifted = true;
+        if (auto* renderer = GetComponent<engine::MeshRenderer>(); renderer && resting) {
+            resting->Lift(*renderer);
+        }
     }
     mTime += runtime().time.deltaTime();
     const float flash = 0.5f + 0.5f * std::sin(mTime * kFlashesPerSecond * 6.2831853f);
@@ -67,7 +122,7 @@ void TileWarning::Update() {
     material->emission = 0.25f * flash;
 }
 
-void AddTileWarning(engine::GameObject& tile, engine::MeshRenderer& renderer) {
+void AddTileWarning(engine::GameObject& tile, engine::MeshRenderer& renderer, RestingTiles& resting) {
     auto& animator = tile.AddComponent<engine::Animator>();
     // Still motions write nothing, so the tile's sinking keeps its own position.
     animator.AddState("Idle", engine::motions::Still());
@@ -75,6 +130,8 @@ void AddTileWarning(engine::GameObject& tile, engine::MeshRenderer& renderer) {
     animator.AddTransition("", "changeColorTrigger", "Warning");
     auto& look = tile.AddComponent<TileWarning>();
     look.material = renderer.material;
+    look.resting = &resting;
+    resting.Add(renderer);
 }
 
 } // namespace content

@@ -36,11 +36,35 @@ private:
 // The mesh settings of an arena's navigation block, walking on the floor layer.
 engine::NavMeshSettings NavigationFor(const ArenaData& arena);
 
+// The tiles that still lie where they were built, drawn as one mesh by the MeshRenderer on this object: a
+// renderer per tile cost a draw call per tile, and another in the shadow map. A tile that warns (its colour
+// flashes, then it sinks) leaves the shared mesh and is drawn by its own renderer from then on; the shared
+// mesh is made again without it, after the frame's updates.
+class RestingTiles final : public engine::Component {
+public:
+    // `tile`'s renderer is switched off while the shared mesh draws it.
+    void Add(engine::MeshRenderer& tile);
+    void Lift(engine::MeshRenderer& tile);
+    int restingCount() const { return static_cast<int>(mResting.size()); }
+
+    void Fields(engine::FieldWriter& out) const override;
+
+protected:
+    void LateUpdate() override;
+
+private:
+    void Rebuild();
+
+    std::vector<engine::Ref<engine::MeshRenderer>> mResting;
+    bool mChanged = false;
+};
+
 // A tile's warning look: its animator's "changeColorTrigger" turns it to the warning state, in which this
-// flashes the tile's material toward a hot colour.
+// flashes the tile's material toward a hot colour, the tile drawn on its own.
 class TileWarning final : public engine::Component {
 public:
     std::shared_ptr<engine::Material> material;
+    engine::Ref<RestingTiles> resting;
 
 protected:
     void Start() override;
@@ -49,9 +73,11 @@ protected:
 private:
     engine::Ref<engine::Animator> mAnimator;
     float mTime = 0.0f;
+    bool mLifted = false;
 };
 
-// Gives `tile` the animator with the warning state and the look that shows it.
-void AddTileWarning(engine::GameObject& tile, engine::MeshRenderer& renderer);
+// Gives `tile` the animator with the warning state and the look that shows it; the tile rests in
+// `resting` until it warns.
+void AddTileWarning(engine::GameObject& tile, engine::MeshRenderer& renderer, RestingTiles& resting);
 
 } // namespace content
