@@ -446,30 +446,32 @@ struct Templates {
     const Template* speedPickup = nullptr;
 };
 
+// A pickup's model, made once per template: every spawn of it shares the mesh and the material.
+std::shared_ptr<const engine::Mesh> PickupMesh(bool water) {
+    engine::MeshBuilder builder;
+    builder.SetFlatShading(true);
+    if (water) {
+        builder.AddIcosphere(engine::Place({0, 0, 0}, engine::kIdentity, glm::vec3(1.0f)), Color(1.0f), 1);
+        builder.AddCone(engine::Place({0, 0.35f, 0}, engine::kIdentity, glm::vec3(0.72f, 0.8f, 0.72f)),
+                        Color(1.0f), 0.5f, 1.0f, 8);
+    } else {
+        builder.AddBox(engine::Place({0.12f, 0.3f, 0}, engine::Euler(0, 0, -25), {0.3f, 0.8f, 0.3f}),
+                       Color(1.0f));
+        builder.AddBox(engine::Place({-0.12f, -0.3f, 0}, engine::Euler(0, 0, -25), {0.3f, 0.8f, 0.3f}),
+                       Color(1.0f));
+    }
+    return builder.Build(water ? "WaterPickup" : "SpeedPickup");
+}
+
 // `floorMask`: what a pickup comes to rest on (a warned tile has left the floor layer but still stands).
 const Template& PickupTemplate(ArenaAssets& assets, bool water, const Template& label, uint32_t floorMask) {
     const Color colour = water ? ui::colour::kWater : ui::colour::kSpeed;
     return assets.Add(
         water ? "WaterRangeBooster" : "SpeedBooster",
-        [water, colour, &label, floorMask](GameObject& root) {
+        [water, mesh = PickupMesh(water), material = Lit(colour, 0.7f, 0.35f), &label,
+         floorMask](GameObject& root) {
             root.SetLayer(layers::kPickups);
-            engine::MeshBuilder builder;
-            builder.SetFlatShading(true);
-            if (water) {
-                builder.AddIcosphere(engine::Place({0, 0, 0}, engine::kIdentity, glm::vec3(1.0f)),
-                                     Color(1.0f), 1);
-                builder.AddCone(
-                    engine::Place({0, 0.35f, 0}, engine::kIdentity, glm::vec3(0.72f, 0.8f, 0.72f)),
-                    Color(1.0f), 0.5f, 1.0f, 8);
-            } else {
-                builder.AddBox(engine::Place({0.12f, 0.3f, 0}, engine::Euler(0, 0, -25), {0.3f, 0.8f, 0.3f}),
-                               Color(1.0f));
-                builder.AddBox(
-                    engine::Place({-0.12f, -0.3f, 0}, engine::Euler(0, 0, -25), {0.3f, 0.8f, 0.3f}),
-                    Color(1.0f));
-            }
-            engine::AddMeshPart(root, "Model", builder.Build(water ? "WaterPickup" : "SpeedPickup"),
-                                Lit(colour, 0.7f, 0.35f), glm::vec3(0.0f), engine::kIdentity,
+            engine::AddMeshPart(root, "Model", mesh, material, glm::vec3(0.0f), engine::kIdentity,
                                 glm::vec3(1.3f));
             auto& volume = root.AddComponent<engine::SphereCollider>();
             volume.SetRadius(1.4f);
