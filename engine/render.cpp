@@ -649,6 +649,43 @@ void ParticleSystem::Fields(FieldWriter& out) const {
     out.Field("particleCount", particleCount());
 }
 
+namespace {
+
+// A view's six clip planes, for leaving out what lies wholly outside it. Planes face inward; a point p is
+// inside when dot(plane.xyz, p) + plane.w >= 0 for all six.
+class Frustum {
+public:
+    explicit Frustum(const glm::mat4& viewProjection) {
+        const glm::mat4 m = glm::transpose(viewProjection); // rows of the matrix as columns
+        mPlanes = {m[3] + m[0], m[3] - m[0], m[3] + m[1], m[3] - m[1], m[3] + m[2], m[3] - m[2]};
+        for (glm::vec4& plane : mPlanes) {
+            plane /= std::max(glm::length(glm::vec3(plane)), 1e-12f);
+        }
+    }
+
+    bool MaySee(const glm::vec3& center, float radius) const {
+        for (const glm::vec4& plane : mPlanes) {
+            if (glm::dot(glm::vec3(plane), center) + plane.w < -radius) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // A mesh's bounds placed by `model`, taken as the sphere around its box.
+    bool MaySee(const Bounds& bounds, const glm::mat4& model) const {
+        const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                                      glm::length(glm::vec3(model[2]))});
+        return MaySee(glm::vec3(model * glm::vec4(bounds.center(), 1.0f)),
+                      glm::length(bounds.size()) * 0.5f * scale);
+    }
+
+private:
+    std::array<glm::vec4, 6> mPlanes;
+};
+
+} // namespace
+
 // ------------------------------------------------------------------------------------- RenderSystem
 
 RenderSystem::RenderSystem(SceneRuntime& runtime)
@@ -822,9 +859,11 @@ void RenderSystem::PlanCamera(const Camera& camera, RenderFrame& out) const {
     const size_t firstBatch = out.batches.size();
     mScratch.clear();
     size_t lastBatch = SIZE_MAX;
-    const auto batchFor = [&](const std::shared_ptr<const Mesh>& mesh, bool transparent, bool casts) {
+    const auto batchFor = [&](const std::shared_ptr<const Mesh>& mesh, bool transparent, bool casts,
+                              bool shadowOnly) {
         const auto matches = [&](const DrawBatch& batch) {
-            return batch.mesh == mesh && batch.transparent == transparent && batch.castsShadows == casts;
+            return batch.mesh == mesh && batch.transparent == transparent && batch.castsShadows == casts &&
+                   batch.shadowOnly == shadowOnly;
         };
         if (lastBatch != SIZE_MAX && matches(out.batches[lastBatch])) {
             return lastBatch;
@@ -834,9 +873,10 @@ void RenderSystem::PlanCamera(const Camera& camera, RenderFrame& out) const {
                 return lastBatch = i;
             }
         }
-        out.batches.push_back(DrawBatch{mesh, 0, 0, transparent, casts});
+        out.batches.push_back(DrawBatch{mesh, 0, 0, transparent, casts, shadowOnly});
         return lastBatch = out.batches.size() - 1;
     };
+    const Frustum view(pass.projection * pass.view);
 
     for (const MeshRenderer* renderer : mRenderers) {
         if (!renderer->mesh || !renderer->material || renderer->mesh->indices().empty() ||
@@ -847,7 +887,11 @@ void RenderSystem::PlanCamera(const Camera& camera, RenderFrame& out) const {
         const glm::mat4 model = renderer->transform().localToWorldMatrix();
         const bool transparent = material.transparent();
         const bool casts = !transparent && renderer->castShadows && CastsShadow(*renderer->mesh, model);
-        const size_t batch = batchFor(renderer->mesh, transparent, casts);
+        const bool seen = view.MaySee(renderer->mesh->bounds(), model);
+        if (!seen && !casts) {
+            continue;
+        }
+        const size_t batch = batchFor(renderer->mesh, transparent, casts, !seen);
         mScratch.emplace_back(
             static_cast<uint32_t>(batch),
             InstanceData{model, material.color,
@@ -860,13 +904,16 @@ void RenderSystem::PlanCamera(const Camera& camera, RenderFrame& out) const {
             continue;
         }
         const bool transparent = system->startColor.a < 0.999f || system->endColor.a < 0.999f;
-        const size_t batch = batchFor(particleMesh, transparent, false);
+        const size_t batch = batchFor(particleMesh, transparent, false, false);
         const glm::mat4 local =
             system->worldSpace ? glm::mat4(1.0f) : system->transform().localToWorldMatrix();
         for (const ParticleSystem::Particle& p : system->mParticles) {
             const float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
             const float size = p.size * glm::mix(1.0f, system->endSize, t);
             const glm::vec3 position = glm::vec3(local * glm::vec4(p.position, 1.0f));
+            if (!view.MaySee(position, size * 0.5f)) {
+                continue;
+            }
             glm::mat4 model = glm::translate(glm::mat4(1.0f), position);
             model = glm::scale(model, glm::vec3(size));
             mScratch.emplace_back(static_cast<uint32_t>(batch),
@@ -881,9 +928,9 @@ void RenderSystem::PlanCamera(const Camera& camera, RenderFrame& out) const {
     mBatchRemap.resize(batchCount);
     uint32_t next = 0;
     const auto group = [](const DrawBatch& batch) {
-        return batch.transparent ? 2 : batch.castsShadows ? 0 : 1;
+        return batch.transparent ? 3 : batch.castsShadows ? (batch.shadowOnly ? 1 : 0) : 2;
     };
-    for (const int wanted : {0, 1, 2}) {
+    for (const int wanted : {0, 1, 2, 3}) {
         for (size_t i = 0; i < batchCount; ++i) {
             if (group(out.batches[firstBatch + i]) == wanted) {
                 mBatchRemap[i] = next++;

@@ -406,10 +406,14 @@ struct DrawBatch {
     uint32_t instanceCount = 0;
     bool transparent = false;
     bool castsShadows = false; // opaque, and drawn into the shadow map too
+    // Outside the camera's view but casting: drawn into the shadow map only, so that a shadow cast from
+    // off screen still falls on what is seen.
+    bool shadowOnly = false;
 };
 
 // One camera's view: its batches are [firstBatch, firstBatch + batchCount) of the frame's batch list:
-// opaque ones that cast shadows, then the other opaque ones, then the see-through ones.
+// opaque ones that cast shadows (those in view, then the shadow-only ones), then the other opaque ones,
+// then the see-through ones. What lies wholly outside the view and casts nothing is left out.
 struct CameraPass {
     glm::mat4 view{1.0f};
     glm::mat4 projection{1.0f};

@@ -686,6 +686,9 @@ struct GlDevice::Impl {
         }
         for (uint32_t i = 0; i < count; ++i) {
             const engine::DrawBatch& batch = frame.batches[first + i];
+            if (batch.shadowOnly) {
+                continue;
+            }
             DrawBatch(batch, stats);
             ++stats.batches;
             stats.instances += static_cast<int>(batch.instanceCount);

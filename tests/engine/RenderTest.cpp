@@ -122,7 +122,9 @@ TEST_F(FramePlan, OneBatchPerMeshWhateverTheMaterialsColours) {
         for (int i = 0; i < 1000; ++i) {
             drops.push_back(&AddRenderer(
                 scene, sphere, i % 10 == 0 ? engine::Material::Create(engine::Rgb(0xFF0000)) : shared));
-            drops.back()->transform().SetPosition({static_cast<float>(i), 0.0f, 0.0f});
+            // A grid in view of the camera, so that none is left out as unseen.
+            drops.back()->transform().SetPosition(
+                {static_cast<float>(i % 40) * 0.15f - 3.0f, 0.0f, static_cast<float>(i / 40) * 0.15f - 2.0f});
         }
         AddRenderer(scene, engine::Primitive(PrimitiveType::Cube),
                     engine::Material::Create(engine::Rgb(0x00FF00)));
@@ -178,6 +180,50 @@ TEST_F(FramePlan, SkipsWhatIsNotShownAndDrawsSeeThroughLast) {
     EXPECT_EQ(Plan().passes[0].batchCount, 3u);
 }
 
+TEST_F(FramePlan, WhatIsOutOfViewIsLeftOutUnlessItCastsAShadowIntoIt) {
+    struct Case {
+        const char* what;
+        glm::vec3 position;
+        float scale;
+        bool drawn;
+        bool inShadowMap;
+    };
+    // The camera stands at (0, 10, -10) looking down at the origin.
+    const Case cases[] = {
+        {"a fighter in view", {1.0f, 0.0f, 1.0f}, 1.0f, true, true},
+        {"a fighter behind the camera", {0.0f, 10.0f, -30.0f}, 1.0f, false, true},
+        {"a fighter far to the side", {60.0f, 0.0f, 0.0f}, 1.0f, false, true},
+        {"a drop behind the camera", {0.0f, 10.0f, -30.0f}, 0.42f, false, false},
+        {"a big thing reaching into view from the side", {12.0f, 0.0f, 0.0f}, 12.0f, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TestRuntime runtime;
+        runtime.Open(1, [&](engine::Scene& scene) {
+            AddCamera(scene);
+            auto& thing = AddRenderer(scene, engine::Primitive(PrimitiveType::Sphere),
+                                      engine::Material::Create(engine::Rgb(0xFF0000)));
+            thing.transform().SetPosition(c.position);
+            thing.transform().SetLocalScale(glm::vec3(c.scale));
+            return true;
+        });
+        engine::RenderFrame frame;
+        runtime.runtime.Get<engine::RenderSystem>().BuildFrame(frame);
+        ASSERT_EQ(frame.passes.size(), 1u);
+        int drawn = 0;
+        int cast = 0;
+        for (uint32_t i = 0; i < frame.passes[0].batchCount; ++i) {
+            const engine::DrawBatch& batch = frame.batches[frame.passes[0].firstBatch + i];
+            drawn += batch.shadowOnly ? 0 : static_cast<int>(batch.instanceCount);
+        }
+        for (uint32_t i = 0; i < frame.lighting.shadowBatchCount; ++i) {
+            cast += static_cast<int>(frame.batches[frame.lighting.shadowFirstBatch + i].instanceCount);
+        }
+        EXPECT_EQ(drawn, c.drawn ? 1 : 0);
+        EXPECT_EQ(cast, c.inShadowMap ? 1 : 0);
+    }
+}
+
 TEST_F(FramePlan, TheDemoSceneWithAThousandDropsStaysFarUnderFortyDrawCalls) {
     test.Open(content::kDemoScene, content::BuildDemoScene);
     test.Frames(3);
@@ -191,7 +237,17 @@ TEST_F(FramePlan, TheDemoSceneWithAThousandDropsStaysFarUnderFortyDrawCalls) {
             instances += static_cast<int>(frame.batches[pass.firstBatch + i].instanceCount);
         }
     }
-    EXPECT_GE(instances, content::kDemoDropCount);
+    // The drops out of view are left out of the plan, but they are there.
+    int drops = 0;
+    test.scene().ForEachObject([&drops](const engine::GameObject& object) {
+        const auto* renderer = object.GetComponent<engine::MeshRenderer>();
+        drops += object.activeInHierarchy() && renderer &&
+                         renderer->mesh == engine::Primitive(PrimitiveType::LowPolySphere)
+                     ? 1
+                     : 0;
+    });
+    EXPECT_GE(drops, content::kDemoDropCount);
+    EXPECT_GT(instances, 0);
     EXPECT_LT(draws, 40);
     RecordProperty("drawCalls3D", draws);
 }
