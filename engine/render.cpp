@@ -839,12 +839,12 @@ void RenderSystem::BuildFrame(RenderFrame& out) const {
         if (camera == mainCamera) {
             mainPass = out.passes.size();
         }
-        PlanCamera(*camera, out);
+        PlanCamera(*camera, camera == mainCamera, out);
     }
     PlanShadows(mainCamera, mainPass, out);
 }
 
-void RenderSystem::PlanCamera(const Camera& camera, RenderFrame& out) const {
+void RenderSystem::PlanCamera(const Camera& camera, bool main, RenderFrame& out) const {
     CameraPass pass;
     pass.view = camera.worldToCameraMatrix();
     pass.projection = camera.projectionMatrix();
@@ -877,6 +877,17 @@ void RenderSystem::PlanCamera(const Camera& camera, RenderFrame& out) const {
         return lastBatch = out.batches.size() - 1;
     };
     const Frustum view(pass.projection * pass.view);
+    // A caster out of view matters only to the main camera's shadow map, and only if its shadow can reach
+    // into the view: its sphere swept along the light for shadowReach must touch the view.
+    const bool shadowsHere = main && settings.shadows;
+    const float reach = std::max(settings.shadowReach, 0.0f) * 0.5f;
+    const glm::vec3 sweep = out.lighting.direction * reach;
+    const auto mayShadowView = [&](const Bounds& bounds, const glm::mat4& model) {
+        const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                                      glm::length(glm::vec3(model[2]))});
+        const glm::vec3 at = glm::vec3(model * glm::vec4(bounds.center(), 1.0f));
+        return shadowsHere && view.MaySee(at + sweep, glm::length(bounds.size()) * 0.5f * scale + reach);
+    };
 
     for (const MeshRenderer* renderer : mRenderers) {
         if (!renderer->mesh || !renderer->material || renderer->mesh->indices().empty() ||
@@ -888,7 +899,7 @@ void RenderSystem::PlanCamera(const Camera& camera, RenderFrame& out) const {
         const bool transparent = material.transparent();
         const bool casts = !transparent && renderer->castShadows && CastsShadow(*renderer->mesh, model);
         const bool seen = view.MaySee(renderer->mesh->bounds(), model);
-        if (!seen && !casts) {
+        if (!seen && !(casts && mayShadowView(renderer->mesh->bounds(), model))) {
             continue;
         }
         const size_t batch = batchFor(renderer->mesh, transparent, casts, !seen);

@@ -306,6 +306,9 @@ struct RenderSettings {
     float shadowDistance = 60.0f; // shadows are drawn this far around the main camera's view centre
     // Casters smaller than this across (world units) are left out of the shadow map, as are particles.
     float shadowCasterMinSize = 0.5f;
+    // How far along the light a shadow may fall from what casts it (world units). Casters out of view
+    // whose shadows cannot reach into it within this are left out of the shadow map.
+    float shadowReach = 15.0f;
 };
 
 // --------------------------------------------------------------------------------------- ParticleSystem
@@ -547,7 +550,7 @@ private:
     template <class T>
     static void Delist(std::vector<T*>& items, T& item);
     void Draw() override;
-    void PlanCamera(const Camera& camera, RenderFrame& out) const;
+    void PlanCamera(const Camera& camera, bool main, RenderFrame& out) const;
     void PlanShadows(const Camera* mainCamera, size_t mainPass, RenderFrame& out) const;
     bool CastsShadow(const Mesh& mesh, const glm::mat4& model) const;
 

@@ -180,7 +180,7 @@ TEST_F(FramePlan, SkipsWhatIsNotShownAndDrawsSeeThroughLast) {
     EXPECT_EQ(Plan().passes[0].batchCount, 3u);
 }
 
-TEST_F(FramePlan, WhatIsOutOfViewIsLeftOutUnlessItCastsAShadowIntoIt) {
+TEST_F(FramePlan, WhatIsOutOfViewIsLeftOutUnlessItsShadowMayFallIntoIt) {
     struct Case {
         const char* what;
         glm::vec3 position;
@@ -188,12 +188,13 @@ TEST_F(FramePlan, WhatIsOutOfViewIsLeftOutUnlessItCastsAShadowIntoIt) {
         bool drawn;
         bool inShadowMap;
     };
-    // The camera stands at (0, 10, -10) looking down at the origin.
+    // The camera stands at (0, 10, -10) looking down at the origin; the light travels toward +x and +z.
     const Case cases[] = {
         {"a fighter in view", {1.0f, 0.0f, 1.0f}, 1.0f, true, true},
-        {"a fighter behind the camera", {0.0f, 10.0f, -30.0f}, 1.0f, false, true},
-        {"a fighter far to the side", {60.0f, 0.0f, 0.0f}, 1.0f, false, true},
-        {"a drop behind the camera", {0.0f, 10.0f, -30.0f}, 0.42f, false, false},
+        {"a fighter just out of view on the light's side", {-7.0f, 0.0f, 0.0f}, 1.0f, false, true},
+        {"a fighter out of view on the far side from the light", {20.0f, 0.0f, 0.0f}, 1.0f, false, false},
+        {"a fighter far behind the camera", {0.0f, 10.0f, -30.0f}, 1.0f, false, false},
+        {"a drop just out of view", {-7.0f, 0.0f, 0.0f}, 0.42f, false, false},
         {"a big thing reaching into view from the side", {12.0f, 0.0f, 0.0f}, 12.0f, true, true},
     };
     for (const Case& c : cases) {
