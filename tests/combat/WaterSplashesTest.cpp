@@ -113,6 +113,8 @@ Snapshot Play(bool withSplashes) {
         f.scene().DestroyImmediate(*f.scene().Find("WaterSplashes"));
     }
     f.StartPlaying();
+    // Taken while the player is in the arena: a fallen player is out of the tag search.
+    engine::GameObject* player = &f.player();
     Snapshot snapshot;
     engine::GameObject* splashes = f.scene().Find("HitSplash");
     for (int frame = 0; frame < 60 * 6; ++frame) {
@@ -126,7 +128,7 @@ Snapshot Play(bool withSplashes) {
             snapshot.bits.push_back(std::bit_cast<uint32_t>(v[i]));
         }
     };
-    std::vector<engine::GameObject*> fighters{&f.player()};
+    std::vector<engine::GameObject*> fighters{player};
     for (const auto& bot : f.match().bots) {
         fighters.push_back(bot.Get());
     }
