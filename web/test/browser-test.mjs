@@ -294,9 +294,15 @@ async function playAsAPlayer(browser, url, options) {
         `furthest ${Math.max(0, ...botMoves).toFixed(2)} m across the arena in 0.6 s`);
   // The same synthesized sounds through SDL2_mixer: the page's audio runs once it has been touched, the match
   // music plays and the match's cues start.
+  // A state lists the cues started since the one before; on the wide arena the first hits may come a few
+  // seconds into play, so listen on for up to three more seconds.
   const cues = new Set();
   for (const sample of samples) {
     (sample.audio.started || []).forEach((cue) => cues.add(cue));
+  }
+  for (let i = 0; i < 30 && cues.size === 0; ++i) {
+    await pause(100);
+    ((await state(page)).audio.started || []).forEach((cue) => cues.add(cue));
   }
   const sound = await page.evaluate(() => {
     const sdl = window.Module && window.Module.SDL2;
