@@ -107,6 +107,7 @@ struct BotView {
     engine::GameObject* object = nullptr;
     int slot = -1;
     bool down = false;
+    float range = 0.0f; // how far its water reaches now
 };
 
 std::vector<BotView> Bots(engine::Scene& scene) {
@@ -116,7 +117,8 @@ std::vector<BotView> Bots(engine::Scene& scene) {
             return;
         }
         const FieldProbe fields = FieldProbe::Of(object);
-        bots.push_back(BotView{&object, static_cast<int>(fields.Get("BotID", -1.0)), fields.Flag("dead")});
+        bots.push_back(BotView{&object, static_cast<int>(fields.Get("BotID", -1.0)), fields.Flag("dead"),
+                               static_cast<float>(fields.Get("BulletDestroyDistanceWithBoost", 24.0))});
     });
     std::sort(bots.begin(), bots.end(), [](const BotView& a, const BotView& b) { return a.slot < b.slot; });
     return bots;
@@ -263,9 +265,7 @@ void Autopilot::Steer(float seconds) {
         }
         nearestBot = std::min(nearestBot, distance);
         const glm::vec2 botFacing = Flat(bot.object->transform().forward());
-        const float range =
-            static_cast<float>(FieldProbe::Of(*bot.object).Get("BulletDestroyDistanceWithBoost", 24.0));
-        const bool onUs = distance < range && glm::length(botFacing) > 1e-4f &&
+        const bool onUs = distance < bot.range && glm::length(botFacing) > 1e-4f &&
                           glm::dot(glm::normalize(botFacing), -to / distance) > kThreatCosine;
         if (onUs && distance < pusherDistance) {
             pusher = bot.object;
