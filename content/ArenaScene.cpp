@@ -403,11 +403,17 @@ GameObject& BoosterRing(GameObject& fighter, std::string name, const Color& colo
     return ring;
 }
 
-void FighterBody(GameObject& fighter, int layer) {
+// A fighter whose legs are a path-finding agent walks by its body's velocity, and the agent's braking is its
+// grip on the floor: the floor's drag would take its steps as well as the pushes, so it has a light drag.
+void FighterBody(GameObject& fighter, int layer, bool walksByVelocity = false) {
     fighter.SetLayer(layer);
     auto& body = fighter.AddComponent<engine::Rigidbody>();
     body.SetMass(2.0f);
-    body.SetFloorDrag(kFighterFloorDrag);
+    if (walksByVelocity) {
+        body.SetDrag(kWalkerDrag);
+    } else {
+        body.SetFloorDrag(kFighterFloorDrag);
+    }
     // Fighters stay upright and turn only by their own steering.
     body.SetConstraints(engine::RigidbodyConstraints::FreezeRotation);
     // As wide as the body drawn, just inside the booster rings: fighters pressed together stand so far
@@ -504,7 +510,7 @@ const Template& BotTemplate(ArenaAssets& assets, std::string name, const ArenaTu
         std::move(name),
         [tuning, agentSettings, namePanel = templates.namePanel,
          botWater = templates.botWater](GameObject& root) {
-            FighterBody(root, layers::kFighters);
+            FighterBody(root, layers::kFighters, kWalksPaths<Family>);
             // The children before the model that the roster adds (the family's rules count them): rings, the
             // boost sparkle and, in the arenas of regions, the transport flash.
             GameObject& speedRing = BoosterRing(root, "SpeedRing", ui::colour::kSpeed, kBotRingScale / 3.0f);
@@ -522,12 +528,7 @@ const Template& BotTemplate(ArenaAssets& assets, std::string name, const ArenaTu
             gun.waterRangeObject = &waterRing;
             gun.waterRangeEffect = waterRing.GetComponent<engine::ParticleSystem>();
             if constexpr (kWalksPaths<Family>) {
-                // The agent walks the bot; the patrol and the destination setter tell it where. It walks by
-                // the body's velocity, and its braking is the bot's grip on the floor: the floor's drag would
-                // take its steps as well as the pushes, so this body only has a light drag of its own.
-                auto& body = *root.GetComponent<engine::Rigidbody>();
-                body.SetFloorDrag(0.0f);
-                body.SetDrag(kWalkerDrag);
+                // The agent walks the bot; the patrol and the destination setter tell it where.
                 auto& agent = root.AddComponent<engine::NavAgent>();
                 agent.speed = agentSettings.speed;
                 agent.acceleration = agentSettings.acceleration;
