@@ -117,10 +117,9 @@ constexpr float kWaterMass = 2.5f;   // heavy enough that the drift fans the str
 // A push slides a fighter over the floor and the floor stops it within a step or two, so that a stream has
 // to stay on a fighter to carry it off: the player's stream (800 a drop) carries a bot faster than it walks,
 // while one fresh bot's (150 to 240, by level) is a shove the player can walk out of. A fall, or a slip over
-// the rim, keeps its speed: the drag holds only while the fighter stands on something.
+// the rim, keeps its speed: the drag holds only while the fighter stands on something. A bot whose legs are a
+// path-finding agent walks by the same grip: the floor holds it to its steps, and a push fades into them.
 constexpr float kFighterFloorDrag = 150.0f;
-// A path-walking bot's body: a push fades within a second or so.
-constexpr float kWalkerDrag = 1.5f;
 // The body is 2 units tall in its own scale; its collider stands on the same feet but is three times as tall.
 // Water leaves a fighter above its centre, the higher the bigger it has grown: the tall collider keeps the
 // stream of a fighter grown to four times a fresh one's size on that fresh one instead of over its head.
@@ -403,17 +402,11 @@ GameObject& BoosterRing(GameObject& fighter, std::string name, const Color& colo
     return ring;
 }
 
-// A fighter whose legs are a path-finding agent walks by its body's velocity, and the agent's braking is its
-// grip on the floor: the floor's drag would take its steps as well as the pushes, so it has a light drag.
-void FighterBody(GameObject& fighter, int layer, bool walksByVelocity = false) {
+void FighterBody(GameObject& fighter, int layer) {
     fighter.SetLayer(layer);
     auto& body = fighter.AddComponent<engine::Rigidbody>();
     body.SetMass(2.0f);
-    if (walksByVelocity) {
-        body.SetDrag(kWalkerDrag);
-    } else {
-        body.SetFloorDrag(kFighterFloorDrag);
-    }
+    body.SetFloorDrag(kFighterFloorDrag);
     // Fighters stay upright and turn only by their own steering.
     body.SetConstraints(engine::RigidbodyConstraints::FreezeRotation);
     // As wide as the body drawn, just inside the booster rings: fighters pressed together stand so far
@@ -510,7 +503,7 @@ const Template& BotTemplate(ArenaAssets& assets, std::string name, const ArenaTu
         std::move(name),
         [tuning, agentSettings, namePanel = templates.namePanel,
          botWater = templates.botWater](GameObject& root) {
-            FighterBody(root, layers::kFighters, kWalksPaths<Family>);
+            FighterBody(root, layers::kFighters);
             // The children before the model that the roster adds (the family's rules count them): rings, the
             // boost sparkle and, in the arenas of regions, the transport flash.
             GameObject& speedRing = BoosterRing(root, "SpeedRing", ui::colour::kSpeed, kBotRingScale / 3.0f);

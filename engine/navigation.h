@@ -119,15 +119,18 @@ private:
 
 // Walks the Rigidbody on its own object along a path on the mesh. Each fixed step it changes the body's
 // horizontal velocity toward the path by at most `acceleration` × step, so pushes, gravity and any velocity
-// cap applied by other components still act on the body; it never writes the position. It turns the body
-// about the vertical axis toward where it walks (MoveRotation), at most `angularSpeedDegrees` per second.
+// cap applied by other components still act on the body; it never writes the position. A body with floor
+// drag walks by its grip instead: the agent changes the body's floor velocity that way, and the floor
+// holds the body to it while it stands, so a push fades into the walk as it would into rest. It turns the
+// body about the vertical axis toward where it walks (MoveRotation), at most `angularSpeedDegrees` per
+// second.
 //
 // A path search runs when the destination moves by more than `replanDistance`, when the mesh changes,
 // when the agent comes back onto the mesh or is switched on, and every `repathSeconds`. Before each
 // search the callbacks added with AddBeforeSearch run, in the order added, so that they can set the
 // destination the search will use. A body pushed off the mesh walks back to the nearest point of it
 // within `returnDistance`, then plans again; further away it idles and leaves the body to physics.
-// Disabled, it does nothing to the body.
+// Idle or disabled, it takes back its steps (a floor velocity it set) and does nothing else to the body.
 class NavAgent final : public Component {
 public:
     enum class State : uint8_t {
@@ -183,6 +186,9 @@ protected:
 private:
     void Steer(Rigidbody& body, const glm::vec3& target, float desiredSpeed, float stepSeconds);
     void Brake(Rigidbody& body, float stepSeconds);
+    // Changes the body's level walk toward `wanted` by at most acceleration × step.
+    void Walk(Rigidbody& body, const glm::vec3& wanted, float stepSeconds);
+    void StopWalking();
     void Search();
     void RunBeforeSearch();
 
@@ -196,6 +202,7 @@ private:
     std::unique_ptr<detail::AgentPath> mPath;
     glm::vec3 mDestination{0.0f};
     glm::vec3 mSteeringTarget{0.0f};
+    glm::vec3 mWalk{0.0f}; // the floor velocity last set, for a body with floor drag
     float mRemainingDistance = 0.0f;
     float mSinceSearch = 0.0f;
     uint64_t mMeshVersion = 0;

@@ -138,6 +138,10 @@ void Rigidbody::SetFloorDrag(float drag) {
     SettingsChanged();
 }
 
+void Rigidbody::SetFloorVelocity(const glm::vec3& velocity) {
+    mFloorVelocity = glm::vec3(velocity.x, 0.0f, velocity.z);
+}
+
 void Rigidbody::SetUseGravity(bool use) {
     mUseGravity = use;
     SettingsChanged();
@@ -191,6 +195,7 @@ void Rigidbody::Fields(FieldWriter& out) const {
     out.Field("drag", mDrag);
     out.Field("angularDrag", mAngularDrag);
     out.Field("floorDrag", mFloorDrag);
+    out.Field("floorVelocity", mFloorVelocity);
     out.Field("useGravity", mUseGravity);
     out.Field("isKinematic", mIsKinematic);
     out.Field("constraints", mConstraints);

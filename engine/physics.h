@@ -280,6 +280,11 @@ public:
     // over a floor stops, while a fall, or a slip over an edge, keeps its speed. 0 (the default) keeps it.
     float floorDrag() const { return mFloorDrag; }
     void SetFloorDrag(float drag);
+    // The level velocity floor drag holds a standing body to: the body's own steps, for a body that walks
+    // by its grip on the floor. Pushes fade into the walk instead of into rest. Zero (the default) brings
+    // a slide to rest; the vertical part is ignored.
+    const glm::vec3& floorVelocity() const { return mFloorVelocity; }
+    void SetFloorVelocity(const glm::vec3& velocity);
     bool useGravity() const { return mUseGravity; }
     void SetUseGravity(bool use);
     // Kinematic bodies ignore forces and gravity and move only by transform writes and Move*; they
@@ -311,6 +316,7 @@ private:
     float mDrag = 0.0f;
     float mAngularDrag = 0.05f;
     float mFloorDrag = 0.0f;
+    glm::vec3 mFloorVelocity{0.0f};
     bool mUseGravity = true;
     bool mIsKinematic = false;
     RigidbodyConstraints mConstraints = RigidbodyConstraints::None;

@@ -749,8 +749,9 @@ void PhysicsBackend::ApplyPendingMotion(Record& record, Rigidbody& body) {
     if (body.floorDrag() > 0.0f && record.standing && !body.isKinematic()) {
         btVector3 velocity = rigid->getLinearVelocity();
         const float keep = FloorDragFactor(body.floorDrag(), mStepSeconds);
-        velocity.setX(velocity.x() * keep);
-        velocity.setZ(velocity.z() * keep);
+        const glm::vec3& walk = body.floorVelocity();
+        velocity.setX(walk.x + (velocity.x() - walk.x) * keep);
+        velocity.setZ(walk.z + (velocity.z() - walk.z) * keep);
         rigid->setLinearVelocity(velocity);
     }
     record.preVelocity = ToGlm(rigid->getLinearVelocity());

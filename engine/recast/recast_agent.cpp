@@ -101,6 +101,7 @@ void NavAgent::OnEnable() {
 void NavAgent::OnDisable() {
     mHasPath = false;
     mState = State::Idle;
+    StopWalking();
 }
 
 void NavAgent::FixedUpdate() {
@@ -112,6 +113,7 @@ void NavAgent::FixedUpdate() {
     if (!mesh || !mesh->built() || !mBody->enabled()) {
         mState = State::Idle;
         mHasPath = false;
+        StopWalking();
         return;
     }
     const NavMeshBackend& nav = mesh->backend();
@@ -143,6 +145,7 @@ void NavAgent::FixedUpdate() {
             Steer(*mBody, ground, speed, step);
         } else {
             mState = State::Stranded;
+            StopWalking();
         }
         return;
     }
@@ -158,6 +161,7 @@ void NavAgent::FixedUpdate() {
     if (!mHasDestination || !mHasPath) {
         mState = State::Idle;
         mRemainingDistance = 0.0f;
+        StopWalking();
         return;
     }
 
@@ -216,13 +220,7 @@ void NavAgent::Steer(Rigidbody& body, const glm::vec3& target, float desiredSpee
     const glm::vec3 toTarget = Flat(target - transform().position());
     const float distance = glm::length(toTarget);
     const glm::vec3 direction = distance > 1e-4f ? toTarget / distance : glm::vec3(0.0f);
-    const glm::vec3 current = Flat(body.velocity());
-    glm::vec3 change = direction * desiredSpeed - current;
-    const float most = acceleration * stepSeconds;
-    if (const float length = glm::length(change); length > most) {
-        change *= most / length;
-    }
-    body.AddForce(change, ForceMode::VelocityChange);
+    Walk(body, direction * desiredSpeed, stepSeconds);
 
     if (!updateRotation || distance <= 1e-4f) {
         return;
@@ -242,12 +240,29 @@ void NavAgent::Steer(Rigidbody& body, const glm::vec3& target, float desiredSpee
 }
 
 void NavAgent::Brake(Rigidbody& body, float stepSeconds) {
-    glm::vec3 change = -Flat(body.velocity());
+    Walk(body, glm::vec3(0.0f), stepSeconds);
+}
+
+void NavAgent::Walk(Rigidbody& body, const glm::vec3& wanted, float stepSeconds) {
     const float most = acceleration * stepSeconds;
+    const bool grips = body.floorDrag() > 0.0f;
+    glm::vec3 change = wanted - (grips ? mWalk : Flat(body.velocity()));
     if (const float length = glm::length(change); length > most) {
         change *= most / length;
     }
-    body.AddForce(change, ForceMode::VelocityChange);
+    if (grips) {
+        mWalk += change;
+        body.SetFloorVelocity(mWalk);
+    } else {
+        body.AddForce(change, ForceMode::VelocityChange);
+    }
+}
+
+void NavAgent::StopWalking() {
+    if (mBody && mWalk != glm::vec3(0.0f)) {
+        mWalk = glm::vec3(0.0f);
+        mBody->SetFloorVelocity(mWalk);
+    }
 }
 
 void NavAgent::Fields(FieldWriter& out) const {

@@ -311,6 +311,29 @@ TEST(NavAgent, PushesAndVelocityCapsStillActOnTheBody) {
     EXPECT_GT(capped.transform().position().x, -4.5f) << "it still walks, at the capped speed";
 }
 
+TEST(NavAgent, ABodyWithFloorDragWalksByItsGripAndAShoveFadesIntoTheWalk) {
+    NavFixture f;
+    f.Platform(0.0f, 0.0f, 20.0f, 20.0f);
+    ASSERT_TRUE(f.Build().ok());
+    NavAgent& agent = f.Walker(-6.0f, 0.0f);
+    agent.speed = 3.0f;
+    auto& body = *agent.GetComponent<engine::Rigidbody>();
+    body.SetFloorDrag(50.0f);
+    agent.SetDestination(glm::vec3(6.0f, 1.0f, 0.0f));
+    f.t.Frames(30);
+    EXPECT_NEAR(body.floorVelocity().x, agent.speed, 0.01f) << "the walk is the floor velocity";
+    EXPECT_NEAR(body.velocity().x, agent.speed, 0.15f); // less a little friction
+    body.AddForce(glm::vec3(0.0f, 0.0f, 8.0f), engine::ForceMode::VelocityChange);
+    f.t.Frames(10);
+    EXPECT_LT(std::abs(body.velocity().z), 0.1f) << "the floor takes the shove, not the agent's acceleration";
+    EXPECT_NEAR(body.velocity().x, agent.speed, 0.15f) << "and the walk goes on";
+
+    agent.SetEnabled(false);
+    EXPECT_EQ(body.floorVelocity(), glm::vec3(0.0f)) << "switched off, it takes its steps back";
+    f.t.Frames(10);
+    EXPECT_LT(glm::length(body.velocity()), 0.1f) << "and the body comes to rest";
+}
+
 TEST(NavAgent, ReplansAroundAPlatformThatDropsOutUnderAStandingFighter) {
     NavFixture f;
     f.Grid(4.0f, false);

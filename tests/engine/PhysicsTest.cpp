@@ -168,6 +168,26 @@ TEST_F(PhysicsTest, FloorDragStopsASlideButNotAFallOrASlipOffTheRim) {
     EXPECT_GT(slipping.transform().position().x, 20.5f);
 }
 
+TEST_F(PhysicsTest, AFloorVelocityIsAWalkThatAPushFadesInto) {
+    Floor(0.0f);
+    Rigidbody& walker = Fighter(glm::vec3(0.0f, 1.0f, 0.0f));
+    Rigidbody& leaper = Fighter(glm::vec3(8.0f, 20.0f, 0.0f));
+    for (Rigidbody* body : {&walker, &leaper}) {
+        body->SetFloorDrag(50.0f);
+        body->SetFloorVelocity(glm::vec3(0.0f, 7.0f, 3.0f));
+    }
+    EXPECT_EQ(walker.floorVelocity(), glm::vec3(0.0f, 0.0f, 3.0f)) << "level only";
+    Steps(20);
+    // Less a little the floor's friction takes in each step.
+    EXPECT_NEAR(walker.velocity().z, 3.0f, 0.15f) << "it walks at its floor velocity";
+    EXPECT_NEAR(walker.velocity().y, 0.0f, 0.05f);
+    walker.SetVelocity(glm::vec3(10.0f, 0.0f, 3.0f));
+    Steps(10);
+    EXPECT_LT(std::abs(walker.velocity().x), 0.1f) << "a push across the walk fades";
+    EXPECT_NEAR(walker.velocity().z, 3.0f, 0.15f) << "into the walk";
+    EXPECT_NEAR(leaper.velocity().z, 0.0f, 1e-4f) << "in the air the walk does nothing";
+}
+
 TEST_F(PhysicsTest, KinematicBodyIgnoresForcesAndPushesWhenMoved) {
     Floor(0.0f);
     GameObject& pusher = scene().CreateObject("pusher");
