@@ -25,12 +25,12 @@ struct Band {
 // a dozen fighters or more across: room to roam and to be pushed a while before the edge, so a knock-out
 // takes a stream kept on a bot rather than one stray hit.
 constexpr std::array<Band, 8> kBands = {{
-    {3, 3, 30.0f},
-    {8, 4, 33.0f},
-    {15, 5, 36.0f},
-    {25, 6, 37.5f},
-    {40, 7, 39.0f},
-    {60, 8, 40.5f},
+    {1, 3, 30.0f},
+    {3, 5, 33.0f},
+    {8, 6, 34.5f},
+    {15, 7, 36.0f},
+    {25, 8, 37.5f},
+    {40, 9, 39.0f},
     {90, 9, 42.0f},
     {180, 9, 43.5f},
 }};
@@ -39,8 +39,7 @@ constexpr std::array<Band, 8> kBands = {{
 // between these points (the other slots carry their share of it). A starting kill is worth as much water
 // as a fresh bot has three times over, so the plain arenas add them slowly and the lobby's size and the
 // bots' base water carry most of the climb until the last stretch. A bot in a region meets fewer fighters,
-// so region bots come a little stronger; on the shrinking floors fighters fall quickly, off narrow arms and
-// into holes, and those bots come seasoned early.
+// so region bots come a little stronger.
 struct StrengthPoint {
     int level;
     float kills;
@@ -48,7 +47,6 @@ struct StrengthPoint {
 using StrengthTable = std::array<StrengthPoint, 5>;
 constexpr StrengthTable kStrength = {{{8, 0.0f}, {15, 0.25f}, {40, 0.5f}, {90, 0.75f}, {180, 1.5f}}};
 constexpr StrengthTable kRegionStrength = {{{8, 0.0f}, {15, 0.325f}, {40, 0.65f}, {90, 0.975f}, {180, 2.6f}}};
-constexpr StrengthTable kShrinkingStrength = {{{8, 0.0f}, {15, 0.5f}, {40, 1.0f}, {90, 2.0f}, {180, 4.0f}}};
 
 float Strength(const StrengthTable& table, int level) {
     if (level <= table.front().level) {
@@ -848,9 +846,8 @@ content::ArenaData GenerateArena(int level) {
     for (int i = 0; i < rules.bots; ++i) {
         // The later slots carry more, so a lobby mixes fresh and seasoned bots.
         const float share = static_cast<float>(i + 1) / static_cast<float>(rules.bots);
-        const StrengthTable& table = arena.family == content::ArenaFamily::Platforms ? kShrinkingStrength
-                                     : arena.family == content::ArenaFamily::Regions ? kRegionStrength
-                                                                                     : kStrength;
+        const StrengthTable& table =
+            arena.family == content::ArenaFamily::Regions ? kRegionStrength : kStrength;
         kills.push_back(static_cast<int>(std::floor(Strength(table, level) * share + 0.25f)));
     }
     if (arena.family == content::ArenaFamily::Regions) {

@@ -82,12 +82,12 @@ TEST(ArenaData, BadFieldsAreNamedWithTheirProblem) {
         {"wrong level", [](json& d) { d["level"] = 18; },
          "arena 017: field \"level\": must be 17 (the file's number), got 18"},
         {"kills per slot", [](json& d) { d["startingKills"].erase(0); },
-         "arena 017: field \"startingKills\": needs one entry per spawn point (6), got 5"},
+         "arena 017: field \"startingKills\": needs one entry per spawn point (8), got 7"},
         {"negative kills", [](json& d) { d["startingKills"][1] = -2; },
          "arena 017: field \"startingKills\"[1]: must be 0 or more, got -2"},
         {"too many bots",
          [](json& d) {
-             for (int i = 0; i < 4; ++i) {
+             for (int i = 0; i < 2; ++i) {
                  d["spawnPoints"].push_back(d["spawnPoints"][0]);
                  d["startingKills"].push_back(0);
              }
@@ -273,7 +273,7 @@ TEST(ArenaData, TheRegionLayoutReadsBackAndEveryBrokenReferenceIsNamed) {
          "arena 012: field \"regions\"[2]: has no wander points: its bots would have nowhere to go"},
         {"more than nine bots",
          [](json& d) {
-             for (int i = 0; i < 8; ++i) {
+             for (int i = 0; i < 6; ++i) {
                  d["regions"][3]["spawnPoints"].push_back(d["regions"][3]["spawnPoints"][0]);
                  d["regions"][3]["startingKills"].push_back(0);
              }

@@ -55,7 +55,9 @@ TEST(PlatformArena, FromTheMenuToAWinWhileTheFirstTileWarnsSinksAndGoes) {
         script += "place bot:" + std::to_string(slot) + " 0 -40 0\nframes 1\n";
     }
     script += "wait 3\nstate\nquit\n";
-    const auto run = test::RunScript(script, {"--seed", "7", "--data-dir", data.path().string()});
+    // A seed in which the player knocks nobody out before the checks: a knock-out's freeze holds the tiles'
+    // timers, and the times below are times of play.
+    const auto run = test::RunScript(script, {"--seed", "2", "--data-dir", data.path().string()});
     const auto lines = run.Lines();
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     ASSERT_EQ(lines.size(), 7u);
@@ -72,6 +74,7 @@ TEST(PlatformArena, FromTheMenuToAWinWhileTheFirstTileWarnsSinksAndGoes) {
     const size_t tiles = menu["platforms"].size();
     EXPECT_TRUE(lines[2]["match"]["playing"]);
 
+    ASSERT_EQ(lines[4]["match"]["killCount"], 0) << "no freeze before the checks";
     const json* warned = Tile(lines[3], 0);
     ASSERT_NE(warned, nullptr);
     EXPECT_TRUE((*warned)["warned"]) << "12 s into play";
