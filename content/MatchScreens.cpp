@@ -17,11 +17,13 @@
 #include "content/ServicesDemo.h"
 #include "content/UiKit.h"
 #include "game/SavedProgress.h"
+#include "match/GameManager.h"
 #include "screens/MedalPanels.h"
 #include "screens/UIManager.h"
 #include "services/RateStars.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -122,6 +124,9 @@ public:
     engine::Ref<GameObject> names;
     std::vector<engine::Ref<GameObject>> inPlay;
     engine::Ref<GameObject> pause;
+    // Whether a press of the pause button would pause now: after the player's fall the kill counter stays
+    // up a moment longer, and a button that does nothing must not show.
+    std::function<bool()> pausable;
     // The match shows and hides the arrows' panel itself while it plays; a menu only switches them off.
     engine::Ref<engine::OffScreenIndicator> arrows;
     engine::Ref<KnockOutFeed> feedback;
@@ -137,7 +142,7 @@ protected:
             arrows->SetEnabled(!menuUp);
         }
         const bool inPlayNow = AnyShown(inPlay);
-        Show(pause.Get(), !menuUp && inPlayNow);
+        Show(pause.Get(), !menuUp && inPlayNow && (!pausable || pausable()));
         if (mInPlay && !inPlayNow && feedback) {
             feedback->Clear();
         }
@@ -788,6 +793,10 @@ MatchScreens BuildMatchScreens(engine::Scene& scene) {
     clear.names = Ref(names);
     clear.inPlay = {screens.timeCounterPanel, screens.KillCounterTopPanel};
     clear.pause = Ref(screens.gamePlayPauseButton->gameObject());
+    clear.pausable = [] {
+        const GameManagerT<Family>* match = GameManagerT<Family>::Instance;
+        return match && match->CanPause();
+    };
     clear.arrows = &indicator;
     clear.feedback = &feedback;
     return built;

@@ -55,6 +55,9 @@ class GameManagerT : public engine::Component,
 public:
     static inline GameManagerT* Instance = nullptr;
 
+    // Pause works in the countdown and in play (the kill freeze included), never once the match is over.
+    bool CanPause() const;
+
     // Wiring, set by the scene.
     engine::Ref<CameraController> mainCamera;
     // The level of this arena; replaced at wake-up by the saved counter of the mode when that is above 90.
@@ -155,8 +158,6 @@ private:
     // The player's fighter stops where it is, its movement and gun off; and back on.
     void HoldPlayer();
     void ReleasePlayer();
-    // Pause works in the countdown and in play (the kill freeze included), never once the match is over.
-    bool CanPause() const;
 
     UIManagerT<Family>* Screens() const { return UIManagerT<Family>::Instance; }
 

@@ -236,42 +236,49 @@ TEST_F(Feedback, AMenuClearsThePlatesArrowsAndPauseButtonAndPlayBringsThemBack) 
         std::function<void()> act;
         bool menu;
         bool arrows; // only while playing, whatever the menus
+        bool pause;  // only while a press would pause
     };
     const Step steps[] = {
-        {"in play", [] {}, false, true},
+        {"in play", [] {}, false, true, true},
         {"paused",
          [&] {
              f.Press("gamePlayPauseButton");
              f.Frames(1);
          },
-         true, false},
+         true, false, false},
         {"playing again",
          [&] {
              f.Press("pauseMenuContinueButton");
              f.Frames(1);
          },
-         false, true},
-        {"the second chance",
+         false, true, true},
+        {"the fall, before the offer",
          [&] {
              f.Drop(-1);
-             f.Seconds(0.9f);
+             f.Seconds(0.3f);
+             ASSERT_FALSE(f.PanelShown("secondChancePanel"));
+         },
+         false, false, false},
+        {"the second chance",
+         [&] {
+             f.Seconds(0.6f);
              ASSERT_TRUE(f.PanelShown("secondChancePanel"));
          },
-         true, false},
+         true, false, false},
         {"the clip watched",
          [&] {
              f.screens().openSecondChanceContinue();
              f.Frames(1);
          },
-         true, false},
+         true, false, false},
         {"the revival's countdown",
          [&] {
              f.Press("secondChanceContinueButton");
              f.Frames(1);
              ASSERT_FALSE(f.PanelShown("secondChancePanel"));
          },
-         false, false},
-        {"playing after it", [&] { f.Seconds(3.1f); }, false, true},
+         false, false, true},
+        {"playing after it", [&] { f.Seconds(3.1f); }, false, true, true},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
@@ -283,7 +290,7 @@ TEST_F(Feedback, AMenuClearsThePlatesArrowsAndPauseButtonAndPlayBringsThemBack) 
         } else {
             EXPECT_GT(plates.shown, 0);
         }
-        EXPECT_EQ(Shown(f, "gamePlayPauseButton"), !step.menu);
+        EXPECT_EQ(Shown(f, "gamePlayPauseButton"), step.pause);
         EXPECT_EQ(ArrowsDrawn(f), step.arrows);
     }
 }
