@@ -21,19 +21,35 @@ struct Band {
     float radius;
 };
 
-// The design table: lobbies fill up over the first ninety levels and arenas widen with them. An arena is
-// a dozen fighters or more across: room to roam and to be pushed a while before the edge, so a knock-out
-// takes a stream kept on a bot rather than one stray hit.
+// The design table: after the first level's lobby of three, which teaches, lobbies fill up over the first
+// forty levels, and arenas widen over ninety. An arena is a dozen fighters or more across: room to roam and
+// to be pushed a while before the edge, so a knock-out takes a stream kept on a bot rather than one stray
+// hit.
 constexpr std::array<Band, 8> kBands = {{
     {1, 3, 30.0f},
-    {3, 5, 33.0f},
-    {8, 6, 34.5f},
-    {15, 7, 36.0f},
-    {25, 8, 37.5f},
-    {40, 9, 39.0f},
-    {90, 9, 42.0f},
-    {180, 9, 43.5f},
+    {3, 5, 36.0f},
+    {8, 6, 38.0f},
+    {15, 7, 39.5f},
+    {25, 8, 41.0f},
+    {40, 9, 43.0f},
+    {90, 9, 46.0f},
+    {180, 9, 48.0f},
 }};
+
+// After its first knock-out a fighter's water throws a fresh bot at the speed cap, so a match lasts about as
+// long as finding the lobby takes: the room to roam sets its length. Regions split that room with gaps, and
+// the shrinking floors lose it to holes, narrow arms and falling tiles, so both are drawn larger than the
+// table's radius.
+float RoomFor(content::ArenaFamily family) {
+    switch (family) {
+    case content::ArenaFamily::Regions:
+        return 1.14f;
+    case content::ArenaFamily::Platforms:
+        return 1.27f;
+    default:
+        return 1.0f;
+    }
+}
 
 // Bots arrive stronger the further the player gets: the strongest slot's starting kills, by level,
 // between these points (the other slots carry their share of it). A starting kill is worth as much water
@@ -822,7 +838,7 @@ content::ArenaData GenerateArena(int level) {
     arena.shape = design.shape;
     arena.family = design.family;
     // Neighbouring levels differ a little in size so that no two feel the same.
-    arena.size = rules.radius + static_cast<float>((level * 7) % 5 - 2) * 0.5f;
+    arena.size = rules.radius * RoomFor(arena.family) + static_cast<float>((level * 7) % 5 - 2) * 0.5f;
     const float r = arena.size;
     if (arena.family == content::ArenaFamily::Platforms) {
         Shrinking layout = ShrinkingFloor(arena.shape, r);

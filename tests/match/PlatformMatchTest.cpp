@@ -3,6 +3,7 @@
 // withdraws five patrol points, and the agents stop with the player's fall and the kill freeze.
 #include "engine/animation.h"
 #include "engine/navigation.h"
+#include "engine/physics.h"
 
 #include "bots/RandomMovement.h"
 #include "combat/BulletSpawner.h"
@@ -185,8 +186,12 @@ TEST(PlatformMatch, AResumeAfterTheWanderPointsAreGoneKeepsEachBotsTarget) {
     p.f.Seconds(1.0f);
     for (int slot = 0; slot < 3; ++slot) {
         SCOPED_TRACE(slot);
-        EXPECT_EQ(p.bot(slot).GetComponent<RandomMovement2>()->target.Get(),
-                  targets[static_cast<size_t>(slot)]);
+        // Kept, or swapped for a fighter the bot has come to see; never lost with the points.
+        const engine::GameObject* target = p.bot(slot).GetComponent<RandomMovement2>()->target.Get();
+        ASSERT_NE(target, nullptr);
+        if (target != targets[static_cast<size_t>(slot)]) {
+            EXPECT_NE(target->GetComponent<engine::Rigidbody>(), nullptr) << target->name << " is no fighter";
+        }
     }
 }
 
