@@ -223,7 +223,13 @@ struct Shrinking {
     std::vector<content::PlatformTile> tiles;
 };
 
-void AddTile(Shrinking& layout, FloorPiece piece, int destroyTime) {
+// Where tiles overlap the core or one another (a ring tile's straight edge across the core's finer ones, a
+// bridge's ends under the islands it joins), level tops would fight for the same pixels: tiles sit a touch
+// below the core, and pieces `under` others lower still. No fighter feels 2 cm.
+constexpr float kTileSink = 0.02f;
+
+void AddTile(Shrinking& layout, FloorPiece piece, int destroyTime, int under = 1) {
+    piece.top -= kTileSink * static_cast<float>(under);
     content::PlatformTile tile;
     tile.index = static_cast<int>(layout.tiles.size());
     tile.order = tile.index;
@@ -274,7 +280,7 @@ Shrinking ShrinkingFloor(ArenaShape shape, float r) {
                 const float from = half == 0 ? 0.45f * r : 0.3f * r;
                 const float to = half == 0 ? 0.6f * r : 0.45f * r;
                 AddTile(layout, Rectangle(along * from, along * to, 0.09f * r),
-                        kFirstFall + 16 + 12 * half + 3 * k);
+                        kFirstFall + 16 + 12 * half + 3 * k, 2);
             }
         }
         break;
