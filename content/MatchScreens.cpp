@@ -282,7 +282,7 @@ engine::Button& HomeButton(GameObject& parent, std::string name, const glm::vec2
 }
 
 template <class Screens>
-void BuildTopBar(Screens& screens, GameObject& canvas) {
+GameObject& BuildTopBar(Screens& screens, GameObject& canvas) {
     GameObject& counter = ui::Fill(canvas, "KillCounterTopPanel");
     screens.KillCounterTopPanel = Ref(counter);
     GameObject& bar =
@@ -360,6 +360,7 @@ void BuildTopBar(Screens& screens, GameObject& canvas) {
     madness.interactable = false;
     screens.PowerUpFor15KillButton = &madness;
     counter.SetActive(false);
+    return bar;
 }
 
 // Under every menu and the top bar: the aura and the knock-out pop sit over the arena, the kill feed under
@@ -755,7 +756,7 @@ MatchScreens BuildMatchScreens(engine::Scene& scene) {
     indicator.targetTag = "bot0";
 
     KnockOutFeed& feedback = BuildKnockOutFeedback(screens, canvas);
-    BuildTopBar(screens, canvas);
+    GameObject& topBar = BuildTopBar(screens, canvas);
     if (screens.PowerUpFor15KillButton && screens.PowerUpFor15KillButton->transform().childCount() > 0) {
         engine::Transform& face = screens.PowerUpFor15KillButton->transform();
         feedback.timeLeftRing =
@@ -798,6 +799,12 @@ MatchScreens BuildMatchScreens(engine::Scene& scene) {
         return match && match->CanPause();
     };
     clear.arrows = &indicator;
+    // An arrow under the bar or a button would be hidden, or read as part of it.
+    for (GameObject* cover :
+         {&topBar, screens.timeLoadingBar.Get(), &screens.PowerUpFor15KillButton->gameObject(),
+          &screens.gamePlayPauseButton->gameObject()}) {
+        indicator.keepClearOf.push_back(cover->GetComponent<engine::RectTransform>());
+    }
     clear.feedback = &feedback;
     return built;
 }

@@ -812,6 +812,40 @@ void UiSystem::AddItems(GameObject& object, RectTransform* rect, float scale, Zo
     }
 }
 
+namespace {
+
+// How far along `direction` from `center` an arrow may stand: `along`, or short of the first element to keep
+// clear of that the line meets there, by half an arrow.
+float KeepClear(const OffScreenIndicator& indicator, const glm::vec2& center, const glm::vec2& direction,
+                float along, float scale) {
+    const glm::vec2 pad(indicator.arrowSize * scale * 0.5f);
+    // Two rounds: stepping back off one element can land an arrow on a neighbouring one.
+    for (int round = 0; round < 2; ++round) {
+        for (const Ref<RectTransform>& element : indicator.keepClearOf) {
+            if (!element || !element->gameObject().activeInHierarchy()) {
+                continue;
+            }
+            const Rect box{element->screenRect().min - pad, element->screenRect().max + pad};
+            if (box.empty() || box.Contains(center) || !box.Contains(center + direction * along)) {
+                continue;
+            }
+            // Where the line enters the box: the latest of its entries into the two slabs.
+            float entry = 0.0f;
+            for (int axis = 0; axis < 2; ++axis) {
+                if (std::abs(direction[axis]) > 1e-6f) {
+                    const float a = (box.min[axis] - center[axis]) / direction[axis];
+                    const float b = (box.max[axis] - center[axis]) / direction[axis];
+                    entry = std::max(entry, std::min(a, b));
+                }
+            }
+            along = std::min(along, entry);
+        }
+    }
+    return along;
+}
+
+} // namespace
+
 void UiSystem::UpdateIndicator(OffScreenIndicator& indicator, const Rect& screen, float scale) {
     indicator.mMarkers.clear();
     const Camera* camera = Camera::main(mRuntime.scene);
@@ -848,7 +882,7 @@ void UiSystem::UpdateIndicator(OffScreenIndicator& indicator, const Rect& screen
         const float t = std::min(half.x / std::max(std::abs(direction.x), 1e-6f),
                                  half.y / std::max(std::abs(direction.y), 1e-6f));
         OffScreenIndicator::Marker marker;
-        marker.position = center + direction * t;
+        marker.position = center + direction * KeepClear(indicator, center, direction, t, scale);
         marker.angleDegrees = glm::degrees(std::atan2(direction.y, direction.x));
         marker.target = target;
         indicator.mMarkers.push_back(marker);

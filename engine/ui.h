@@ -505,6 +505,9 @@ public:
     float arrowSize = 64.0f;  // canvas units
     float edgeMargin = 56.0f; // canvas units from the screen's edge
     Sprite sprite = sprites::Arrow();
+    // What the arrows stay off (a bar along the top, a button in a corner): an arrow that would land on
+    // one of these while it is active is drawn where its line from the screen's centre first meets it.
+    std::vector<Ref<RectTransform>> keepClearOf;
 
     // As of the last layout.
     std::span<const Marker> markers() const { return mMarkers; }

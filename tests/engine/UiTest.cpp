@@ -491,4 +491,55 @@ TEST_F(UiTest, TheIndicatorPointsAtTargetsTheCameraDoesNotSee) {
     }
 }
 
+TEST_F(UiTest, TheIndicatorsArrowsStayOffWhatTheyAreToKeepClearOf) {
+    GameObject* target = nullptr;
+    engine::OffScreenIndicator* indicator = nullptr;
+    GameObject* corner = nullptr;
+    Build([&](GameObject& root) {
+        engine::Scene& scene = root.scene();
+        GameObject& cameraObject = scene.CreateObject("Main Camera");
+        cameraObject.tag = "MainCamera";
+        cameraObject.AddComponent<engine::Camera>().fieldOfView = 60.0f;
+        target = &scene.CreateObject("Bot");
+        target->tag = "bot0";
+        GameObject& bar = engine::CreateUiObject(root, "TopBar");
+        bar.GetComponent<RectTransform>()->Place({0.5f, 1.0f}, {1080.0f, 200.0f}); // y 1720 to 1920
+        corner = &engine::CreateUiObject(root, "Corner");
+        corner->GetComponent<RectTransform>()->Place({1.0f, 0.0f}, {300.0f, 300.0f}); // x 780 on, y to 300
+        GameObject& panel = engine::CreateUiObject(root, "IndicatorPanel");
+        panel.GetComponent<RectTransform>()->Stretch();
+        indicator = &panel.AddComponent<engine::OffScreenIndicator>();
+        indicator->targetTag = "bot0";
+        indicator->edgeMargin = 50.0f;
+        indicator->arrowSize = 64.0f;
+        indicator->keepClearOf = {bar.GetComponent<RectTransform>(), corner->GetComponent<RectTransform>()};
+    });
+    struct Case {
+        const char* name;
+        glm::vec3 position;
+        bool cornerShown;
+        glm::vec2 where;
+    };
+    // The centre is (540, 960) and the arrows' edge 50 in; each box grows by half an arrow (32). Seen from
+    // this camera a point (x, y, 10) lies from the centre along (x, y).
+    const Case cases[] = {
+        {"above: below the bar", {0.0f, 100.0f, 10.0f}, true, {540.0f, 1720.0f - 32.0f}},
+        {"right: near neither", {100.0f, 0.0f, 10.0f}, true, {1030.0f, 960.0f}},
+        // Along (1, -1.5) the edge is met at (1030, 225), inside the corner; the line enters the grown
+        // corner at y = 332.
+        {"toward the corner: short of it", {100.0f, -150.0f, 10.0f}, true, {540.0f + 628.0f / 1.5f, 332.0f}},
+        {"the corner hidden: at the edge", {100.0f, -150.0f, 10.0f}, false, {1030.0f, 225.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        corner->SetActive(c.cornerShown);
+        target->transform().SetPosition(c.position);
+        ui().Layout();
+        ui().Layout(); // the boxes as laid out, whatever the order
+        ASSERT_EQ(indicator->markers().size(), 1u);
+        EXPECT_NEAR(indicator->markers()[0].position.x, c.where.x, 1.0f);
+        EXPECT_NEAR(indicator->markers()[0].position.y, c.where.y, 1.0f);
+    }
+}
+
 } // namespace
