@@ -5,7 +5,9 @@ namespace engine {
 
 namespace {
 uint64_t gNextInstanceId = 1;
-}
+uint64_t gProvisionalCount = 0;
+bool gProvisional = false;
+} // namespace
 
 void detail::ReleaseAnchor(Anchor* anchor) {
     if (--anchor->refs == 0) {
@@ -15,7 +17,7 @@ void detail::ReleaseAnchor(Anchor* anchor) {
 
 Object::Object()
     : mAnchor(new detail::Anchor{this, 1})
-    , mInstanceId(gNextInstanceId++) {}
+    , mInstanceId(gProvisional ? kFirstProvisionalId + gProvisionalCount++ : gNextInstanceId++) {}
 
 Object::~Object() {
     mAnchor->object = nullptr;
@@ -24,6 +26,14 @@ Object::~Object() {
 
 void Object::Kill() {
     mAnchor->object = nullptr;
+}
+
+void Object::NumberProvisionally(bool on) {
+    gProvisional = on;
+}
+
+void Object::TakeInstanceId() {
+    mInstanceId = gNextInstanceId++;
 }
 
 } // namespace engine

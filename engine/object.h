@@ -18,6 +18,7 @@
 namespace engine {
 
 class Object;
+class Scene;
 
 namespace detail {
 // Shared by an object and every Ref to it; outlives the object while Refs remain.
@@ -40,6 +41,9 @@ public:
     bool IsAlive() const { return mAnchor->object != nullptr; }
     // Unique, increasing creation number; gives a deterministic order to anything keyed on objects.
     uint64_t InstanceId() const { return mInstanceId; }
+    // Made ahead of its use (Scene::BeginMadeAhead): numbered after every real number until the object is
+    // put to use, when it takes the next real one, as if it were created then.
+    bool HasProvisionalId() const { return mInstanceId >= kFirstProvisionalId; }
 
 protected:
     // Cuts every Ref; the memory itself may live on until the engine frees it.
@@ -48,6 +52,12 @@ protected:
 private:
     template <class T>
     friend class Ref;
+    friend class Scene;
+    static constexpr uint64_t kFirstProvisionalId = uint64_t{1} << 63;
+    // While on, new objects take provisional numbers.
+    static void NumberProvisionally(bool on);
+    void TakeInstanceId();
+
     detail::Anchor* mAnchor;
     uint64_t mInstanceId;
 };

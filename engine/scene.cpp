@@ -298,6 +298,10 @@ bool Component::IsInvoking(std::string_view name) const {
 bool Component::IsInvoking() const {
     return runtime().scheduler.IsInvoking(mSchedule);
 }
+void Component::ReserveScheduled(size_t invokes, size_t routines) {
+    mSchedule.invokes.reserve(invokes);
+    mSchedule.routines.reserve(routines);
+}
 
 std::string_view Component::TypeName() const {
     static std::unordered_map<std::type_index, std::string> names;
@@ -384,6 +388,7 @@ Scene::Scene(SceneRuntime& runtime)
     mDestroyQueue.reserve(256);
     mComponentDestroyQueue.reserve(64);
     mScratch.reserve(256);
+    mPutToUseScratch.reserve(64);
 }
 
 Scene::~Scene() {
@@ -411,7 +416,7 @@ GameObject& Scene::NewObject(std::string name, Transform* parent) {
         object.mActiveInHierarchy = parent->gameObject().mActiveInHierarchy;
         object.mLive = parent->gameObject().mLive;
     } else {
-        object.mLive = mBuildDepth == 0;
+        object.mLive = mBuildDepth == 0 && mMadeAheadDepth == 0;
     }
     return object;
 }
@@ -431,7 +436,7 @@ GameObject& Scene::Instantiate(const Template& source, const glm::vec3& position
     if (parent) {
         root.mTransform.SetParent(parent, true);
     }
-    if (mBuildDepth == 0 && (!parent || parent->gameObject().mLive)) {
+    if (mBuildDepth == 0 && mMadeAheadDepth == 0 && (!parent || parent->gameObject().mLive)) {
         MakeLive(root);
     }
     return root;
@@ -446,10 +451,94 @@ GameObject& Scene::Instantiate(const Template& source, Transform* parent) {
     if (parent) {
         root.mTransform.SetParent(parent, false);
     }
-    if (mBuildDepth == 0 && (!parent || parent->gameObject().mLive)) {
+    if (mBuildDepth == 0 && mMadeAheadDepth == 0 && (!parent || parent->gameObject().mLive)) {
         MakeLive(root);
     }
     return root;
+}
+
+GameObject& Scene::InstantiateInactive(const Template& source, Transform& parent) {
+    ++mBuildDepth;
+    GameObject& root = NewObject(source.name(), nullptr);
+    root.tag = source.tag();
+    source.BuildInto(root);
+    --mBuildDepth;
+    root.mActiveSelf = false;
+    RefreshActive(root); // not live yet: only the flags of the tree change
+    root.mTransform.SetParent(&parent, false);
+    // An inactive tree wakes nothing as it goes live, so it may do so inside an outer build too; under a
+    // parent that is not live yet it goes live with that parent's tree.
+    if (parent.gameObject().mLive) {
+        MakeLive(root);
+    }
+    return root;
+}
+
+void Scene::BeginMadeAhead() {
+    if (mMadeAheadDepth++ == 0) {
+        Object::NumberProvisionally(true);
+        mMadeAheadStart = mObjects.size();
+    }
+}
+
+void Scene::EndMadeAhead() {
+    ENGINE_ASSERT(mMadeAheadDepth > 0, "EndMadeAhead without BeginMadeAhead");
+    if (--mMadeAheadDepth == 0) {
+        Object::NumberProvisionally(false);
+        // Going live walks a whole tree in the scratch list: room for all that was made, before play.
+        mScratch.reserve(mScratch.size() + (mObjects.size() - mMadeAheadStart));
+    }
+}
+
+void Scene::PutToUse(GameObject& object, bool withChildren) {
+    ENGINE_ASSERT(mMadeAheadDepth == 0, "objects are put to use in play, not while making them ahead");
+    const size_t base = mScratch.size();
+    mScratch.push_back(&object);
+    for (size_t i = base; withChildren && i < mScratch.size(); ++i) {
+        for (Transform* child : mScratch[i]->mTransform.mChildren) {
+            mScratch.push_back(&child->gameObject());
+        }
+    }
+    // In the order they were made, which is the order a build now would make them in.
+    std::vector<Object*>& made = mPutToUseScratch;
+    made.clear();
+    for (size_t i = base; i < mScratch.size(); ++i) {
+        GameObject* tree = mScratch[i];
+        if (tree->HasProvisionalId()) {
+            made.push_back(tree);
+        }
+        for (const auto& component : tree->mComponents) {
+            if (component->HasProvisionalId()) {
+                made.push_back(component.get());
+            }
+        }
+    }
+    mScratch.resize(base);
+    std::sort(made.begin(), made.end(),
+              [](const Object* a, const Object* b) { return a->InstanceId() < b->InstanceId(); });
+    for (Object* next : made) {
+        next->TakeInstanceId();
+        // The old places read null until the end of the frame, as a destroyed object's do.
+        if (auto* moved = dynamic_cast<GameObject*>(next)) {
+            std::unique_ptr<GameObject> owned = std::move(mObjects[moved->mSceneIndex]);
+            moved->mSceneIndex = mObjects.size();
+            mObjects.push_back(std::move(owned));
+        } else {
+            auto* component = static_cast<Component*>(next);
+            const size_t from = component->mSceneIndex;
+            const uint8_t phases = mComponentPhases[from];
+            mComponents[from] = nullptr;
+            mComponentPhases[from] = 0;
+            component->mSceneIndex = mComponents.size();
+            mComponents.push_back(component);
+            mComponentPhases.push_back(phases);
+        }
+        mListsDirty = true;
+    }
+    const Transform* parent = object.mTransform.parent();
+    if (!object.mLive && !object.mDestroyed && (!parent || parent->gameObject().mLive)) {
+        MakeLive(object);
+    }
 }
 
 void Scene::Register(Component& component) {
@@ -471,7 +560,8 @@ void Scene::EndBuild() {
     }
     for (size_t i = mBuildStart; i < mObjects.size(); ++i) {
         GameObject* object = mObjects[i].get();
-        if (object && !object->mDestroyed && !object->mLive && !object->mTransform.parent()) {
+        if (object && !object->mDestroyed && !object->mLive && !object->mTransform.parent() &&
+            !object->HasProvisionalId()) {
             MakeLive(*object);
         }
     }

@@ -156,6 +156,9 @@ public:
     void CancelInvoke();
     bool IsInvoking(std::string_view name) const;
     bool IsInvoking() const;
+    // Room for this many pending calls and running routines, made ahead (by a pool, at load) so that the
+    // component's first calls in play do not allocate.
+    void ReserveScheduled(size_t invokes, size_t routines);
 
     // The class name without namespace, as tools show it ("MoveSpinner").
     std::string_view TypeName() const;
@@ -347,6 +350,19 @@ public:
                             Transform* parent = nullptr);
     // A fresh copy of a template under `parent` with the template's own local pose.
     GameObject& Instantiate(const Template& source, Transform* parent = nullptr);
+    // A fresh copy built inactive: nothing in it wakes (Awake, OnEnable) until it is first activated, and
+    // then as a fresh active copy would.
+    GameObject& InstantiateInactive(const Template& source, Transform& parent);
+
+    // Objects made ahead of their use (a pool's instances, at load), so that play only reuses memory.
+    // Objects created between BeginMadeAhead and EndMadeAhead take provisional numbers (InstanceId) and a
+    // root among them does not go live with its build. PutToUse then gives the object (and, with
+    // `withChildren`, its made-ahead descendants) the numbers and the places in the frame's order that new
+    // objects would take at that moment, and makes it live under a live parent: from then on, whatever
+    // is ordered by creation (updates, contact events, queries) sees it as created then.
+    void BeginMadeAhead();
+    void EndMadeAhead();
+    void PutToUse(GameObject& object, bool withChildren);
 
     void Destroy(GameObject& object);
     void Destroy(Component& component);
@@ -357,6 +373,16 @@ public:
     GameObject* Find(std::string_view name) const;
     GameObject* FindWithTag(std::string_view tag) const;
     void FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
+    // The objects FindGameObjectsWithTag would list, one call each, with no list to fill.
+    template <class Fn>
+    void ForEachWithTag(std::string_view tag, Fn&& fn) const {
+        for (const auto& object : mObjects) {
+            if (object && !object->mDestroyed && object->mLive && object->mActiveInHierarchy &&
+                object->tag == tag) {
+                fn(*object);
+            }
+        }
+    }
     template <class T>
     T* FindObjectOfType() const {
         for (const Component* component : mComponents) {
@@ -429,9 +455,12 @@ private:
     std::vector<std::unique_ptr<GameObject>> mGraveyardObjects;
     std::vector<std::unique_ptr<Component>> mGraveyardComponents;
     std::vector<GameObject*> mScratch; // activation and teardown lists, used as a stack by nested calls
+    std::vector<Object*> mPutToUseScratch;
     size_t mLiveObjectCount = 0;
     size_t mBuildStart = 0;
     int mBuildDepth = 0;
+    size_t mMadeAheadStart = 0;
+    int mMadeAheadDepth = 0;
     bool mListsDirty = false;
 };
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -318,6 +320,55 @@ TEST_F(SceneTest, FrameLoopsSkipOnlyComponentsWithoutTheCallback) {
     t.Frames(2);
     EXPECT_EQ(gCalls, (std::vector<std::string>{"first.Update", "second.Update", "late.LateUpdate",
                                                 "first.Update", "second.Update", "late.LateUpdate"}));
+}
+
+// A pool makes its instances at load and puts them to use in play: until then nothing in them wakes, updates
+// or is found, and from then on they are numbered and ordered as objects created at that moment.
+TEST_F(SceneTest, MadeAheadObjectsTakeThePlaceOfObjectsCreatedWhenPutToUse) {
+    const engine::Template drop("Drop", [](GameObject& root) { AddRecorder(root, "drop"); });
+    GameObject* holder = nullptr;
+    GameObject* made = nullptr;
+    t.Open(0, [&](engine::Scene& scene) {
+        scene.BeginMadeAhead();
+        holder = &scene.CreateObject("holder");
+        AddRecorder(*holder, "holder");
+        made = &scene.InstantiateInactive(drop, holder->transform());
+        scene.EndMadeAhead();
+        AddRecorder(scene.CreateObject("early"), "early");
+        return true;
+    });
+    t.Frames(1);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"early.Awake", "early.OnEnable", "early.Start",
+                                                "early.Update", "early.LateUpdate"}));
+    EXPECT_FALSE(holder->isLive());
+    EXPECT_EQ(t.scene().Find("holder"), nullptr);
+    EXPECT_TRUE(made->HasProvisionalId());
+
+    GameObject& later = t.scene().CreateObject("later");
+    AddRecorder(later, "later");
+    gCalls.clear();
+    t.scene().PutToUse(*holder, false);
+    EXPECT_TRUE(made->HasProvisionalId()) << "a child is put to use on its own";
+    t.scene().PutToUse(*made, true);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"holder.Awake", "holder.OnEnable"}))
+        << "the drop is inactive";
+    made->SetActive(true);
+    EXPECT_EQ(t.scene().Find("holder"), holder);
+    const std::vector<uint64_t> ids = {later.GetComponent<Recorder>()->InstanceId(), holder->InstanceId(),
+                                       holder->GetComponent<Recorder>()->InstanceId(), made->InstanceId(),
+                                       made->GetComponent<Recorder>()->InstanceId()};
+    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()))
+        << "numbered after `later`, in the order they were made";
+    EXPECT_FALSE(made->HasProvisionalId());
+
+    gCalls.clear();
+    t.Frames(2); // the second frame runs on the lists compacted at the end of the first
+    std::vector<std::string> updates;
+    std::copy_if(gCalls.begin(), gCalls.end(), std::back_inserter(updates),
+                 [](const std::string& call) { return call.ends_with(".Update"); });
+    EXPECT_EQ(updates,
+              (std::vector<std::string>{"early.Update", "later.Update", "holder.Update", "drop.Update",
+                                        "early.Update", "later.Update", "holder.Update", "drop.Update"}));
 }
 
 // A parent at the origin is skipped when its children's poses are worked out; once it moves, they follow.
