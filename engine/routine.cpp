@@ -116,6 +116,10 @@ Scheduler::Scheduler(const Time& time)
     mRealtimeWakes.reserve(64);
     mNextFrame.reserve(64);
     mNextFrameRunning.reserve(64);
+    mStopScratch.reserve(64);
+    // A full lobby's water keeps a few thousand life timers pending.
+    mInvokeSlots.reserve(4096);
+    mFreeInvokeSlots.reserve(4096);
 }
 
 Scheduler::~Scheduler() {
@@ -229,11 +233,16 @@ void Scheduler::Stop(RoutineHandle handle) {
 }
 
 void Scheduler::StopAll(ScheduleOwner& owner) {
-    // Copy: freeing edits the owner's list, and destructors may add to it.
-    const std::vector<uint32_t> slots = owner.routines;
-    for (const uint32_t slot : slots) {
+    // Copied, as freeing edits the owner's list and destructors may add to it; into the shared scratch,
+    // used as a stack by the nested calls those destructors make.
+    const size_t base = mStopScratch.size();
+    const size_t count = owner.routines.size();
+    mStopScratch.insert(mStopScratch.end(), owner.routines.begin(), owner.routines.end());
+    for (size_t i = base; i < base + count; ++i) {
+        const uint32_t slot = mStopScratch[i];
         Stop({slot, mRoutineSlots[slot].generation});
     }
+    mStopScratch.resize(base);
 }
 
 uint32_t Scheduler::InternName(std::string_view name) {

@@ -174,6 +174,7 @@ private:
     std::vector<RoutineHandle> mNextFrame;
     std::vector<RoutineHandle> mNextFrameRunning;
     std::unordered_map<std::string, uint32_t> mNameIds;
+    std::vector<uint32_t> mStopScratch; // StopAll's copies of owners' routine lists
     uint64_t mNextSequence = 1;
     uint64_t mPassSequenceLimit = UINT64_MAX;
     size_t mLiveRoutines = 0;
