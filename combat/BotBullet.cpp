@@ -14,8 +14,6 @@
 #include <string_view>
 
 namespace {
-constexpr float kLifeSeconds = 2.0f;
-
 // A bot slot as the decimal text the credit keys use; `buffer` holds the characters.
 std::string_view SlotText(int slot, char (&buffer)[12]) {
     const auto end = std::to_chars(buffer, buffer + sizeof(buffer), slot).ptr;
@@ -28,23 +26,25 @@ void BotBulletT<Family>::Awake() {
     manager = MatchStateT<Family>::FindByName(scene());
     mBody = GetComponent<engine::Rigidbody>();
     splashes = WaterSplashes::In(scene());
-    std::vector<engine::GameObject*> found;
-    scene().FindGameObjectsWithTag("bot0", found);
-    bots.assign(found.begin(), found.end());
+    // The shooter among the bots in play as the drop wakes (a slot's BotID is its own); it is taken on at
+    // Start.
+    scene().ForEachWithTag("bot0", [this](engine::GameObject& bot) {
+        if (auto* gun = bot.GetComponent<BulletSpawnerT<Family>>(); gun && gun->BotID == bulletID) {
+            shooterFound = &bot;
+        }
+    });
 }
 
 template <class Family>
 void BotBulletT<Family>::Start() {
-    for (const engine::Ref<engine::GameObject>& bot : bots) {
-        if (!bot) {
-            continue;
-        }
-        auto* gun = bot->GetComponent<BulletSpawnerT<Family>>();
-        if (gun && gun->BotID == bulletID) {
-            WhoFiredMe = bot;
-            whoFiredMeBulletSpawner = gun;
-            bulletForce = gun->BulletForceBot0;
-        }
+    engine::GameObject* bot = shooterFound.Get();
+    if (!bot) {
+        return;
+    }
+    if (auto* gun = bot->GetComponent<BulletSpawnerT<Family>>(); gun && gun->BotID == bulletID) {
+        WhoFiredMe = bot;
+        whoFiredMeBulletSpawner = gun;
+        bulletForce = gun->BulletForceBot0;
     }
 }
 

@@ -7,8 +7,6 @@
 #include "combat/ObjectPool.h"
 #include "game/MatchState.h"
 
-#include <vector>
-
 namespace engine {
 class Collider;
 class Rigidbody;
@@ -27,6 +25,8 @@ public:
     engine::Ref<engine::GameObject> WhoFiredMe;
     float sideForce = 1.0f;
 
+    static constexpr float kLifeSeconds = 2.0f;
+
     engine::Rigidbody* Body() const { return mBody.Get(); }
     void Fields(engine::FieldWriter& out) const override;
 
@@ -43,7 +43,7 @@ private:
     void Push(engine::Collider& struck);
     void Splash();
 
-    std::vector<engine::Ref<engine::GameObject>> bots;
+    engine::Ref<engine::GameObject> shooterFound;
     MatchStateT<Family>* manager = nullptr;
     engine::Ref<engine::Rigidbody> mBody;
     engine::Ref<BulletSpawnerT<Family>> whoFiredMeBulletSpawner;

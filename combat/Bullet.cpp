@@ -14,7 +14,6 @@
 #include <string_view>
 
 namespace {
-constexpr float kLifeSeconds = 3.0f;
 // The credit value that names the player as a bot's last hitter.
 constexpr std::string_view kHitByPlayer = "player";
 } // namespace

@@ -31,6 +31,8 @@ public:
     std::string whoFiredMeName;
     int bulletID = 0;
 
+    static constexpr float kLifeSeconds = 3.0f;
+
     void Fields(engine::FieldWriter& out) const override;
 
 protected:

@@ -60,6 +60,11 @@ void BulletSpawnerT<Family>::BotFire() {
 }
 
 template <class Family>
+int BulletSpawnerT<Family>::MostDropsInFlight() {
+    return 2 * StreamPeak(BotBulletT<Family>::kLifeSeconds, kNozzlePeriod);
+}
+
+template <class Family>
 void BulletSpawnerT<Family>::BotFiredEnd() {
     EndFireTrigger1();
     EndFireTrigger2();

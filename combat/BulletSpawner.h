@@ -47,6 +47,8 @@ public:
 
     void BotFire();
     void BotFiredEnd();
+    // The most of this gun's drops in the air at once (its pool's peak): both nozzles at their fastest.
+    static int MostDropsInFlight();
 
     // Takes lobby slot `slot` with no kills and starts spraying.
     void JoinLobby(int slot);

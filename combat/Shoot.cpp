@@ -105,6 +105,11 @@ void ShootT<Family>::FireTrigger(int nozzle) {
 }
 
 template <class Family>
+int ShootT<Family>::MostDropsInFlight() {
+    return 2 * StreamPeak(BulletT<Family>::kLifeSeconds, kShortPeriod);
+}
+
+template <class Family>
 void ShootT<Family>::EndFireTrigger(int nozzle) {
     CancelInvoke(NozzleAt(nozzle).name);
 }

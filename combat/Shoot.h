@@ -63,6 +63,9 @@ public:
     static constexpr int kNozzleCount = kHasVolley<Family> ? 8 : 2;
     void FireTrigger(int nozzle);
     void EndFireTrigger(int nozzle);
+    // The most of the player's drops in the air at once (its pool's peak): the two nozzles a match fires,
+    // at their fastest.
+    static int MostDropsInFlight();
     void SpawnBullet(int nozzle);
     // The seven-stream volley: one projectile from each of stuffPrefabs[0..6].
     void SpawnBulletVolley() requires kHasVolley<Family>;

@@ -27,6 +27,7 @@
 #include "combat/BulletSpawner.h"
 #include "combat/DestroyPlatform.h"
 #include "combat/MoveSpinner.h"
+#include "combat/ObjectPool.h"
 #include "combat/Shoot.h"
 #include "content/ArenaDressing.h"
 #include "content/Assets.h"
@@ -43,6 +44,7 @@
 #include "screens/UIManager.h"
 #include "services/BackgroundMusic.h"
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <string>
@@ -706,6 +708,16 @@ Player<Family> BuildPlayer(engine::Scene& scene, const ArenaData& arena, const T
     return {&player, &movement, &gun, &madnessEffect};
 }
 
+// Every drop the lobby can have in the air, made at load: play then only reuses them.
+template <class Family>
+void PrefillWater(engine::Scene& scene, const ArenaData& arena, const Templates& templates) {
+    ObjectPool::Prefill(scene, *templates.playerWater, ShootT<Family>::MostDropsInFlight());
+    const size_t slots = std::min(templates.botWater.size(), static_cast<size_t>(arena.botCount()));
+    for (size_t slot = 0; slot < slots; ++slot) {
+        ObjectPool::Prefill(scene, *templates.botWater[slot], BulletSpawnerT<Family>::MostDropsInFlight());
+    }
+}
+
 template <class Family>
 bool BuildArena(engine::Scene& scene, const ArenaData& arena) {
     using K = Kinds<Family>;
@@ -800,6 +812,7 @@ bool BuildArena(engine::Scene& scene, const ArenaData& arena) {
         platforms.tiles = std::move(tiles);
         platforms.navigation = NavigationFor(arena);
     }
+    PrefillWater<Family>(scene, arena, templates);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/prefs.h"
 #include "engine/render.h"
 
+#include "combat/BulletSpawner.h"
 #include "combat/ObjectPool.h"
 #include "content/MatchScreens.h"
 #include "support/ArenaFixture.h"
@@ -58,6 +59,36 @@ TEST(WaterAllocation, ASteadyStreamOfHitsAndReturnsAllocatesNothing) {
     EXPECT_GT(arena.LiveDrops(arena.botDrop(1)), 100) << "bot 1's stream flies free";
     EXPECT_GT(arena.scene().Find("HitSplash")->GetComponent<engine::ParticleSystem>()->particleCount(), 0)
         << "and every hit splashes";
+}
+
+// The drops made ahead for a gun's peak serve its stream from the first drop on: their first wake and
+// flight allocate nothing once the world has held a stream as large.
+TEST(WaterAllocation, AStreamFromAPoolMadeAheadAllocatesNothingFromItsFirstDrop) {
+    test::allocations::CountBullet();
+    test::ArenaFixture arena({.bots = 2, .dropSpeed = 10.0f});
+    content::BuildWaterSplashes(arena.scene());
+    // Both spray into the open, away from the player between them.
+    arena.Place(arena.player(), glm::vec3(0.0f, 3.0f, 0.0f), 0.0f);
+    arena.Place(arena.bot(0), glm::vec3(0.0f, 3.0f, 10.0f), 0.0f);
+    arena.Place(arena.bot(1), glm::vec3(0.0f, 3.0f, -10.0f), 180.0f);
+    arena.Frames(2);
+    for (int slot = 0; slot < 2; ++slot) {
+        ObjectPool::Prefill(arena.scene(), arena.botDrop(slot), BulletSpawner::MostDropsInFlight());
+    }
+    // Bot 1's stream, ended and gone, sizes the world's tables for one stream.
+    arena.botGun(1).BotFire();
+    arena.RunFor(3.0f);
+    arena.botGun(1).BotFiredEnd();
+    arena.RunFor(2.5f);
+    ASSERT_EQ(arena.LiveDrops(arena.botDrop(1)), 0);
+    arena.botGun(0).BotFire(); // the gun's own timers are not the drops' concern
+    test::allocations::Start();
+    arena.RunFor(2.5f);
+    EXPECT_EQ(test::allocations::Stop(), 0);
+    const ObjectPool* pool = arena.PoolOf(arena.botDrop(0));
+    ASSERT_NE(pool, nullptr);
+    EXPECT_GT(pool->activeCount(), 100) << "the counted frames woke drops made ahead";
+    EXPECT_LE(pool->activeCount() + pool->inactiveCount(), BulletSpawner::MostDropsInFlight());
 }
 
 } // namespace

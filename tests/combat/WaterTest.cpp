@@ -6,6 +6,9 @@
 
 #include "combat/BotBullet.h"
 #include "combat/Bullet.h"
+#include "combat/BulletSpawner.h"
+#include "combat/ObjectPool.h"
+#include "combat/Shoot.h"
 #include "support/ArenaFixture.h"
 
 #include <gtest/gtest.h>
@@ -266,8 +269,15 @@ struct LobbySnapshot {
     bool operator==(const LobbySnapshot&) const = default;
 };
 
-LobbySnapshot RunLobby(uint64_t seed, float seconds) {
+// With `madeAhead`, every pool is filled to its gun's peak first, as an arena does at load.
+LobbySnapshot RunLobby(uint64_t seed, float seconds, bool madeAhead = false) {
     ArenaFixture arena({.bots = 9, .seed = seed});
+    if (madeAhead) {
+        ObjectPool::Prefill(arena.scene(), arena.playerDrop(), Shoot::MostDropsInFlight());
+        for (int slot = 0; slot < arena.botCount(); ++slot) {
+            ObjectPool::Prefill(arena.scene(), arena.botDrop(slot), BulletSpawner::MostDropsInFlight());
+        }
+    }
     arena.match().playing = true;
     arena.playerGun().PlayerFire();
     for (int slot = 0; slot < arena.botCount(); ++slot) {
@@ -292,6 +302,12 @@ TEST(Water, ALobbyWithOneSeedEndsInTheSameState) {
     EXPECT_GT(first.liveDrops, 0);
     const LobbySnapshot other = RunLobby(12, 3.0f);
     EXPECT_NE(first.positions, other.positions) << "the seed does reach the water";
+}
+
+// Drops made ahead are numbered and ordered as drops made on demand, so that contact order, credits and
+// pushes are the same.
+TEST(Water, ALobbyFromPoolsMadeAheadPlaysAsOneWhosePoolsGrow) {
+    EXPECT_EQ(RunLobby(11, 3.0f, true), RunLobby(11, 3.0f));
 }
 
 TEST(Water, TheNumberOfDropsInFlightStaysBounded) {
