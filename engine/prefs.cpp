@@ -106,8 +106,22 @@ std::string PrefStore::GetString(std::string_view key, std::string_view defaultV
 }
 
 void PrefStore::MarkDirty(std::string_view key) {
-    if (!mDeleteAll && mDirty.find(key) == mDirty.end()) {
+    if (mDeleteAll || mDirty.find(key) != mDirty.end()) {
+        return;
+    }
+    if (mSpareDirty.empty()) {
         mDirty.emplace(key);
+        return;
+    }
+    DirtySet::node_type node = std::move(mSpareDirty.back());
+    mSpareDirty.pop_back();
+    node.value().assign(key);
+    mDirty.insert(std::move(node));
+}
+
+void PrefStore::ClearDirty() {
+    while (!mDirty.empty()) {
+        mSpareDirty.push_back(mDirty.extract(mDirty.begin()));
     }
 }
 
@@ -149,7 +163,7 @@ void PrefStore::DeleteKey(std::string_view key) {
 
 void PrefStore::DeleteAll() {
     mValues.clear();
-    mDirty.clear();
+    ClearDirty();
     mDeleteAll = true;
 }
 
@@ -158,7 +172,7 @@ bool PrefStore::Save() {
         return true;
     }
     if (!mFile) {
-        mDirty.clear();
+        ClearDirty();
         mDeleteAll = false;
         return mPath.empty();
     }
@@ -167,7 +181,7 @@ bool PrefStore::Save() {
         Log::Line("prefs: saving to ", mPath.string(), " failed (", error, "); will retry at the next save");
         return false;
     }
-    mDirty.clear();
+    ClearDirty();
     mDeleteAll = false;
     DataFolderWritten();
     return true;

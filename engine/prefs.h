@@ -27,6 +27,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace engine {
 
@@ -63,9 +64,14 @@ public:
 
 private:
     void MarkDirty(std::string_view key);
+    void ClearDirty();
 
+    using DirtySet = std::set<std::string, std::less<>>;
     std::map<std::string, Value, std::less<>> mValues;
-    std::set<std::string, std::less<>> mDirty;
+    DirtySet mDirty;
+    // The nodes of keys saved since, kept for the next keys to change: a match credits the same few keys
+    // over and over, between saves, and that costs no allocation.
+    std::vector<DirtySet::node_type> mSpareDirty;
     bool mDeleteAll = false;
     std::unique_ptr<sqlite::PrefFile> mFile;
     std::filesystem::path mPath;
