@@ -221,9 +221,12 @@ const std::vector<TextRun>& Text::runs() const {
         mParsedRich = richText;
         mParsed = true;
         if (richText) {
-            mRuns = ParseRichText(text);
+            ParseRichText(text, mRuns);
         } else {
-            mRuns.assign(1, TextRun{text, std::nullopt, false});
+            mRuns.resize(1);
+            mRuns[0].text.assign(text);
+            mRuns[0].color = std::nullopt;
+            mRuns[0].bold = false;
         }
     }
     return mRuns;
@@ -318,10 +321,30 @@ std::optional<RichTag> ReadTag(std::string_view text, size_t begin) {
     return std::nullopt;
 }
 
+// The parser's working lists, kept between parses (the engine runs on one thread): a text that changes
+// every second then parses without allocating.
+struct RichTextScratch {
+    std::vector<RichTag> tags;
+    std::vector<size_t> open;
+    std::vector<Color> colors;
+};
+RichTextScratch& Scratch() {
+    static RichTextScratch scratch;
+    return scratch;
+}
+
 } // namespace
 
 std::vector<TextRun> ParseRichText(std::string_view text) {
-    std::vector<RichTag> tags;
+    std::vector<TextRun> runs;
+    ParseRichText(text, runs);
+    return runs;
+}
+
+void ParseRichText(std::string_view text, std::vector<TextRun>& runs) {
+    RichTextScratch& scratch = Scratch();
+    std::vector<RichTag>& tags = scratch.tags;
+    tags.clear();
     for (size_t i = 0; i < text.size();) {
         if (text[i] == '<') {
             if (auto tag = ReadTag(text, i)) {
@@ -334,7 +357,8 @@ std::vector<TextRun> ParseRichText(std::string_view text) {
     }
     // Pair tags by nesting; a close that does not close the innermost open tag, and every open tag left at
     // the end, stays plain text.
-    std::vector<size_t> open;
+    std::vector<size_t>& open = scratch.open;
+    open.clear();
     for (size_t i = 0; i < tags.size(); ++i) {
         RichTag& tag = tags[i];
         if (tag.kind == RichTag::Kind::OpenColor || tag.kind == RichTag::Kind::OpenBold) {
@@ -350,8 +374,10 @@ std::vector<TextRun> ParseRichText(std::string_view text) {
         }
     }
 
-    std::vector<TextRun> runs;
-    std::vector<Color> colors;
+    // The runs already there are written over, so that their strings keep their room.
+    size_t used = 0;
+    std::vector<Color>& colors = scratch.colors;
+    colors.clear();
     int bold = 0;
     const auto append = [&](std::string_view piece) {
         if (piece.empty()) {
@@ -359,11 +385,17 @@ std::vector<TextRun> ParseRichText(std::string_view text) {
         }
         const std::optional<Color> color =
             colors.empty() ? std::nullopt : std::optional<Color>(colors.back());
-        if (!runs.empty() && runs.back().color == color && runs.back().bold == (bold > 0)) {
-            runs.back().text += piece;
-        } else {
-            runs.push_back(TextRun{std::string(piece), color, bold > 0});
+        if (used > 0 && runs[used - 1].color == color && runs[used - 1].bold == (bold > 0)) {
+            runs[used - 1].text += piece;
+            return;
         }
+        if (used == runs.size()) {
+            runs.emplace_back();
+        }
+        TextRun& run = runs[used++];
+        run.text.assign(piece);
+        run.color = color;
+        run.bold = bold > 0;
     };
     size_t cursor = 0;
     for (const RichTag& tag : tags) {
@@ -388,7 +420,7 @@ std::vector<TextRun> ParseRichText(std::string_view text) {
         }
     }
     append(text.substr(cursor));
-    return runs;
+    runs.resize(used);
 }
 
 // --------------------------------------------------------------------------------------------- Button

@@ -335,6 +335,8 @@ public:
 // orange, purple, red, silver, teal, white, yellow. A tag that is malformed, unknown, unclosed or closed
 // out of order is shown as the plain text it is. Adjacent runs of one look merge.
 std::vector<TextRun> ParseRichText(std::string_view text);
+// The same into `runs`, written over in place so that a text parsed again reuses their room.
+void ParseRichText(std::string_view text, std::vector<TextRun>& runs);
 std::optional<Color> ParseColorName(std::string_view name);
 
 // ---------------------------------------------------------------------------------------------- Button
