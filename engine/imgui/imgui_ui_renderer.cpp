@@ -331,6 +331,13 @@ void RotateSince(ImDrawList& list, const DrawRange& range, const DrawListPainter
 // clipped, and written back.
 // Buffers the clipping pass reuses from sprite to sprite and frame to frame.
 struct ClipScratch {
+    // Room for the largest sprites at the start, so that a screen's first filled or clipped sprite does
+    // not grow them in play: a triangle clipped by a region's planes keeps a few corners more than three.
+    ClipScratch() {
+        triangles.reserve(1024);
+        polygon.reserve(16);
+        spare.reserve(16);
+    }
     std::vector<std::array<ClipVertex, 3>> triangles;
     std::vector<ClipVertex> polygon;
     std::vector<ClipVertex> spare;
