@@ -21,6 +21,17 @@ public:
     static constexpr std::size_t kClassBytes = 64;
     static constexpr std::size_t kClassCount = 32; // frames up to 2 KiB are pooled
 
+    // A few frames of every class from the start (about 120 KiB), so that the first knock-outs and pickups
+    // of a match reuse memory too: several small routines run at once, the large ones seldom.
+    FramePool() {
+        for (std::size_t index = 0; index < kClassCount; ++index) {
+            const int ahead = index < kClassCount / 2 ? 8 : 2;
+            for (int i = 0; i < ahead; ++i) {
+                Release(::operator new((index + 1) * kClassBytes), (index + 1) * kClassBytes);
+            }
+        }
+    }
+
     void* Allocate(std::size_t size) {
         const std::size_t index = ClassOf(size);
         if (index >= kClassCount) {
