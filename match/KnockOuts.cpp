@@ -48,9 +48,10 @@ bool PullDown(engine::GameObject* fighter, float dt) {
 }
 
 template <class Family>
-std::string NameOf(engine::GameObject* bot) {
+const std::string& NameOf(engine::GameObject* bot) {
+    static const std::string kNobody;
     const auto* gun = bot ? bot->GetComponent<BulletSpawnerT<Family>>() : nullptr;
-    return gun ? gun->botName : std::string();
+    return gun ? gun->botName : kNobody;
 }
 } // namespace
 
@@ -106,10 +107,11 @@ void KnockOuts<Family>::KnockOut(int slot) {
     const glm::vec3 at = bot.transform().position();
     sounds.Play(Cue::Fall, at);
     UIManagerT<Family>* ui = match.Screens();
-    const std::string victim = gun.botName;
+    const std::string& victim = gun.botName;
     if (credit == keys::kPlayerCredit) {
         if (ui) {
-            ui->ShowKnockOut("You knocked out <color=yellow>" + victim + "</color>", victim, at, true);
+            line.assign("You knocked out <color=yellow>").append(victim).append("</color>");
+            ui->ShowKnockOut(line, victim, at, true);
         }
         sounds.Play(Cue::PlayerKnockOut);
         CreditPlayer(gun.killCount);
@@ -117,20 +119,24 @@ void KnockOuts<Family>::KnockOut(int slot) {
         return;
     }
     sounds.Play(Cue::KnockOut, at);
-    std::string killer;
+    const std::string* killer = nullptr;
     if (PlayerPrefs::HasKey(creditKey) && !credit.empty()) {
         match.killerID = CreditedSlot(credit);
         // "333", a slot beyond the lobby or an unreadable value credits nobody; the killer need not still
         // be in play.
         if (match.killerID >= 0 && match.killerID < static_cast<int>(match.bots.size()) &&
             match.bots[static_cast<size_t>(match.killerID)]) {
-            killer = NameOf<Family>(match.bots[static_cast<size_t>(match.killerID)].Get());
+            killer = &NameOf<Family>(match.bots[static_cast<size_t>(match.killerID)].Get());
             CreditBot(match.killerID, gun.killCount);
         }
     }
     if (ui) {
-        ui->ShowKnockOut(killer.empty() ? victim + " fell off" : killer + " knocked out " + victim, victim,
-                         at, false);
+        if (killer && !killer->empty()) {
+            line.assign(*killer).append(" knocked out ").append(victim);
+        } else {
+            line.assign(victim).append(" fell off");
+        }
+        ui->ShowKnockOut(line, victim, at, false);
     }
     match.remainingBot -= 1;
     match.progressBarKillCounter += 1;

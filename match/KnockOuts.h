@@ -21,7 +21,9 @@ template <class Family>
 class KnockOuts {
 public:
     explicit KnockOuts(GameManagerT<Family>& match)
-        : match(match) {}
+        : match(match) {
+        line.reserve(kLineRoom);
+    }
 
     // One knock-out per frame, lowest slot first; the rest wait for the next frames. Every fighter already
     // below the fall height is first pulled down harder, so it drops rather than floats.
@@ -39,7 +41,12 @@ private:
     engine::Routine KillAnimation();
     void PauseGameForKillAnimation();
 
+    // Room for the longest feed line two names make, so that a knock-out writes it without allocating.
+    static constexpr size_t kLineRoom = 128;
+
     GameManagerT<Family>& match;
+    // The feed line of the latest knock-out.
+    std::string line;
     // Where a faller meets the sea; found when the first one falls.
     engine::Ref<WaterSplashes> splashes;
     // Kill freezes under way (a second knock-out may start one before the first ends).

@@ -27,6 +27,13 @@ void Show(engine::Component* part, bool shown) {
 
 void KnockOutFeed::Start() {
     mPlace.Find(scene());
+    // Room for a feed line of two long names, so that a knock-out in play writes them without allocating.
+    if (feedLine) {
+        feedLine->text.reserve(128);
+    }
+    if (pop) {
+        pop->text.reserve(64);
+    }
 }
 
 void KnockOutFeed::ShowKnockOut(const std::string& line, const std::string& victim, const glm::vec3& where,
@@ -39,7 +46,7 @@ void KnockOutFeed::ShowKnockOut(const std::string& line, const std::string& vict
     }
     mFeedLeft = kFeedSeconds;
     if (pop) {
-        pop->text = "KO\n" + victim;
+        pop->text.assign("KO\n").append(victim);
     }
     mPopAt = where;
     mPopAge = 0.0f;
