@@ -163,6 +163,8 @@ void NamePlate::FitPlate(engine::GameObject& panel, const engine::Transform& fig
 void NamePlateStack::Update() {
     std::vector<NamePlateFit*>& plates = mPlates;
     plates.clear();
+    // Room for every plate at once, taken when the plates are made rather than as more come on screen.
+    plates.reserve(static_cast<size_t>(transform().childCount()));
     for (int i = 0; i < transform().childCount(); ++i) {
         engine::GameObject& panel = transform().GetChild(i).gameObject();
         if (NamePlateFit* fit = panel.GetComponent<NamePlateFit>()) {
