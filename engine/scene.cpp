@@ -524,14 +524,7 @@ void Scene::PutToUse(GameObject& object, bool withChildren) {
             moved->mSceneIndex = mObjects.size();
             mObjects.push_back(std::move(owned));
         } else {
-            auto* component = static_cast<Component*>(next);
-            const size_t from = component->mSceneIndex;
-            const uint8_t phases = mComponentPhases[from];
-            mComponents[from] = nullptr;
-            mComponentPhases[from] = 0;
-            component->mSceneIndex = mComponents.size();
-            mComponents.push_back(component);
-            mComponentPhases.push_back(phases);
+            Register(*static_cast<Component*>(next));
         }
         mListsDirty = true;
     }
@@ -542,9 +535,22 @@ void Scene::PutToUse(GameObject& object, bool withChildren) {
 }
 
 void Scene::Register(Component& component) {
+    // Made ahead, it stays off the frame's lists, which would otherwise walk it every phase; PutToUse
+    // lists it.
+    if (component.HasProvisionalId()) {
+        component.mSceneIndex = kUnlisted;
+        return;
+    }
     component.mSceneIndex = mComponents.size();
     mComponents.push_back(&component);
     mComponentPhases.push_back(component.mPhases);
+}
+
+void Scene::Unlist(Component& component) {
+    if (component.mSceneIndex != kUnlisted) {
+        mComponents[component.mSceneIndex] = nullptr;
+        mComponentPhases[component.mSceneIndex] = 0;
+    }
 }
 
 void Scene::BeginBuild() {
@@ -737,8 +743,7 @@ void Scene::Teardown(GameObject& root) {
             if (!component->mDestroyed) {
                 component->mDestroyed = true;
                 mRuntime.scheduler.CancelAll(component->mSchedule);
-                mComponents[component->mSceneIndex] = nullptr;
-                mComponentPhases[component->mSceneIndex] = 0;
+                Unlist(*component);
                 component->Kill();
             }
         }
@@ -765,8 +770,7 @@ void Scene::TeardownComponent(Component& component) {
     }
     component.mDestroyed = true;
     mRuntime.scheduler.CancelAll(component.mSchedule);
-    mComponents[component.mSceneIndex] = nullptr;
-    mComponentPhases[component.mSceneIndex] = 0;
+    Unlist(component);
     component.Kill();
     auto& owned = component.mObject->mComponents;
     auto found =

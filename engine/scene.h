@@ -430,6 +430,7 @@ private:
 
     GameObject& NewObject(std::string name, Transform* parent);
     void Register(Component& component);
+    void Unlist(Component& component);
     void MakeLive(GameObject& object);
     void RefreshActive(GameObject& object);
     void CollectActivityChanges(GameObject& object, bool parentActive);
@@ -442,6 +443,9 @@ private:
     void TeardownComponent(Component& component);
     void CompactLists();
     void RunPhase(uint8_t phase, void (Component::*callback)());
+
+    // The list place of a component made ahead and not yet put to use.
+    static constexpr size_t kUnlisted = SIZE_MAX;
 
     SceneRuntime& mRuntime;
     std::vector<std::unique_ptr<GameObject>> mObjects; // creation order; null where destroyed
