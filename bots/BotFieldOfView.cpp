@@ -14,6 +14,8 @@ void BotFieldOfViewT<Family>::Start() {
     StartCoroutine(FindTargetsWithDelay(sight::kScanPeriodSeconds));
     dontMoveToThatDirectionBool = false;
     visibleTargets.clear();
+    mHits.reserve(sight::kMostInSight);
+    visibleTargets.reserve(sight::kMostInSight);
 }
 
 template <class Family>

@@ -27,6 +27,8 @@ void FieldOfViewT<Family>::Start() {
     mainCam = engine::Camera::main(scene());
     mGun = GetComponent<ShootT<Family>>();
     dontMoveToThatDirectionBool = false;
+    mHits.reserve(sight::kMostInSight);
+    visibleTargets.reserve(sight::kMostInSight);
     StartCoroutine(FindTargetsWithDelay(sight::kScanPeriodSeconds));
 }
 

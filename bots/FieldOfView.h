@@ -15,6 +15,7 @@
 
 #include <glm/glm.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -29,6 +30,8 @@ class ShootT;
 namespace sight {
 
 inline constexpr float kScanPeriodSeconds = 0.2f;
+// More fighters than any lobby holds: a scan's lists, sized for it at start, never grow in play.
+inline constexpr size_t kMostInSight = 16;
 
 // Whether `point` lies inside the cone of full opening `viewAngleDegrees` around `eye`'s forward axis.
 // Strictly below half the angle: a fighter exactly on the edge is not seen. Height differences count.
