@@ -9,9 +9,10 @@
 //   - main_thread_ms: the CPU of the thread that runs the game and feeds the driver (where llvmpipe also
 //     shades vertices and bins triangles): the part of a frame no other core can take over;
 //   - draw_calls (3D and UI together), ui_draw_calls, batches, instances, triangles of the last frame;
-//   - drops: water drops in flight at the end; allocations_per_frame: operator new calls per steady frame
-//     anywhere in the process (the game's own code; the GL driver's and the UI library's malloc are not
-//     counted);
+//   - drops: water drops in flight at the end; allocations_per_frame: operator new calls per frame anywhere
+//     in the process (the game's own code; the GL driver's and the UI library's malloc are not counted);
+//     allocating_frames: how many of the measured frames allocated at all (the match's events: a
+//     knock-out, a pickup, the player's fall), which tells them from the steady frames between;
 //   - BM_MatchFrameHeadless: the same match without drawing, for what the game itself costs.
 //
 // The window opens at 540x960 (--window=WxH for another size). It needs a display:
@@ -117,7 +118,9 @@ void MatchFrames(benchmark::State& state, bool drawn) {
     const uint64_t allocationsBefore = bench::AllocationCount();
     const double mainThreadBefore = ThreadCpuSeconds();
     int64_t frames = 0;
+    int64_t allocatingFrames = 0;
     for (auto _ : state) {
+        const uint64_t frameStart = bench::AllocationCount();
         if (session) {
             if (!session->Step(kFrame)) {
                 state.SkipWithError("the window closed");
@@ -128,12 +131,14 @@ void MatchFrames(benchmark::State& state, bool drawn) {
             game.Frame(kFrame);
         }
         ++frames;
+        allocatingFrames += bench::AllocationCount() != frameStart ? 1 : 0;
     }
     const uint64_t allocations = bench::AllocationCount() - allocationsBefore;
     state.counters["main_thread_ms"] =
         (ThreadCpuSeconds() - mainThreadBefore) * 1000.0 / static_cast<double>(std::max<int64_t>(frames, 1));
     state.counters["allocations_per_frame"] =
         static_cast<double>(allocations) / static_cast<double>(std::max<int64_t>(frames, 1));
+    state.counters["allocating_frames"] = static_cast<double>(allocatingFrames);
     state.counters["drops"] = CountDrops(runtime.scene);
     state.counters["objects"] = static_cast<double>(runtime.scene.ObjectCount());
     if (runtime.activeSceneIndex() != gLevel) {

@@ -17,6 +17,7 @@ namespace engine {
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
+constexpr size_t kFrameItemsReserved = 1024;
 
 bool IsContinuationByte(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
@@ -605,6 +606,9 @@ UiSystem::UiSystem(SceneRuntime& runtime)
     : mRuntime(runtime) {
     runtime.AddHooks(*this, kInputOrder);
     runtime.AddHooks(mDrawHook, kDrawOrder);
+    // A screen's worth of elements and more, so that a busy frame (a lobby's plates, arrows and labels
+    // all showing) does not grow the list in play.
+    mFrame.items.reserve(kFrameItemsReserved);
     for (const Sprite& sprite : {sprites::Solid(), sprites::RoundedRect(), sprites::Circle(), sprites::Ring(),
                                  sprites::Star(), sprites::Arrow(), sprites::Glow(), sprites::Check()}) {
         mSprites.push_back(sprite);
