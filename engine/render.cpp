@@ -739,7 +739,7 @@ void PlanSnapshot(const Snapshot& snapshot, RenderFrame& out) {
     if (snapshot.mesh && !snapshot.mesh->indices().empty()) {
         const Material& m = snapshot.look;
         out.instances.push_back({snapshot.model, m.color, glm::vec4(m.emission, m.smoothness, m.rim, 0.0f)});
-        out.batches.push_back({snapshot.mesh, 0, 1, m.transparent()});
+        out.batches.push_back({snapshot.mesh, nullptr, 0, 1, m.transparent()});
         pass.batchCount = 1;
     }
     out.passes.push_back(pass);
@@ -859,11 +859,12 @@ void RenderSystem::PlanCamera(const Camera& camera, bool main, RenderFrame& out)
     const size_t firstBatch = out.batches.size();
     mScratch.clear();
     size_t lastBatch = SIZE_MAX;
-    const auto batchFor = [&](const std::shared_ptr<const Mesh>& mesh, bool transparent, bool casts,
+    const auto batchFor = [&](const std::shared_ptr<const Mesh>& mesh,
+                              const std::shared_ptr<const Mesh>& stand, bool transparent, bool casts,
                               bool shadowOnly) {
         const auto matches = [&](const DrawBatch& batch) {
-            return batch.mesh == mesh && batch.transparent == transparent && batch.castsShadows == casts &&
-                   batch.shadowOnly == shadowOnly;
+            return batch.mesh == mesh && batch.shadowMesh == stand && batch.transparent == transparent &&
+                   batch.castsShadows == casts && batch.shadowOnly == shadowOnly;
         };
         if (lastBatch != SIZE_MAX && matches(out.batches[lastBatch])) {
             return lastBatch;
@@ -873,7 +874,7 @@ void RenderSystem::PlanCamera(const Camera& camera, bool main, RenderFrame& out)
                 return lastBatch = i;
             }
         }
-        out.batches.push_back(DrawBatch{mesh, 0, 0, transparent, casts, shadowOnly});
+        out.batches.push_back(DrawBatch{mesh, stand, 0, 0, transparent, casts, shadowOnly});
         return lastBatch = out.batches.size() - 1;
     };
     const Frustum view(pass.projection * pass.view);
@@ -889,6 +890,7 @@ void RenderSystem::PlanCamera(const Camera& camera, bool main, RenderFrame& out)
         return shadowsHere && view.MaySee(at + sweep, glm::length(bounds.size()) * 0.5f * scale + reach);
     };
 
+    const std::shared_ptr<const Mesh> noStandIn;
     for (const MeshRenderer* renderer : mRenderers) {
         if (!renderer->mesh || !renderer->material || renderer->mesh->indices().empty() ||
             !(camera.cullingMask & (1u << (renderer->gameObject().layer() & 31)))) {
@@ -902,7 +904,9 @@ void RenderSystem::PlanCamera(const Camera& camera, bool main, RenderFrame& out)
         if (!seen && !(casts && mayShadowView(renderer->mesh->bounds(), model))) {
             continue;
         }
-        const size_t batch = batchFor(renderer->mesh, transparent, casts, !seen);
+        // A stand-in matters only to casters; leaving it off the others keeps them batched together.
+        const std::shared_ptr<const Mesh>& stand = casts ? renderer->shadowMesh : noStandIn;
+        const size_t batch = batchFor(renderer->mesh, stand, transparent, casts, !seen);
         mScratch.emplace_back(
             static_cast<uint32_t>(batch),
             InstanceData{model, material.color,
@@ -915,7 +919,7 @@ void RenderSystem::PlanCamera(const Camera& camera, bool main, RenderFrame& out)
             continue;
         }
         const bool transparent = system->startColor.a < 0.999f || system->endColor.a < 0.999f;
-        const size_t batch = batchFor(particleMesh, transparent, false, false);
+        const size_t batch = batchFor(particleMesh, nullptr, transparent, false, false);
         const glm::mat4 local =
             system->worldSpace ? glm::mat4(1.0f) : system->transform().localToWorldMatrix();
         for (const ParticleSystem::Particle& p : system->mParticles) {
@@ -1019,7 +1023,7 @@ void RenderSystem::PlanShadows(const Camera* mainCamera, size_t mainPass, Render
     glm::vec3 high(std::numeric_limits<float>::lowest());
     for (uint32_t b = 0; b < casting; ++b) {
         const DrawBatch& batch = out.batches[pass.firstBatch + b];
-        const Bounds& bounds = batch.mesh->bounds();
+        const Bounds& bounds = batch.shadowCaster()->bounds();
         const glm::vec4 middle(bounds.center(), 1.0f);
         const glm::vec3 halfSize = bounds.size() * 0.5f;
         for (uint32_t i = 0; i < batch.instanceCount; ++i) {

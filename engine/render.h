@@ -191,6 +191,10 @@ public:
     std::shared_ptr<Material> material;
     // Off: drawn, but left out of the shadow map (swarms of small things whose shadows nobody reads).
     bool castShadows = true;
+    // Drawn into the shadow map in place of `mesh` where set: a coarse stand-in, in the mesh's own frame,
+    // for a detailed mesh whose shadow shows none of its detail. Keep it within the mesh's surface, so that
+    // the mesh does not fall in the stand-in's shadow where it faces the light.
+    std::shared_ptr<const Mesh> shadowMesh;
 
     void Fields(FieldWriter& out) const override;
 
@@ -405,6 +409,7 @@ struct InstanceData {
 // Instances [firstInstance, firstInstance + instanceCount) of the frame's instance list, one mesh.
 struct DrawBatch {
     std::shared_ptr<const Mesh> mesh;
+    std::shared_ptr<const Mesh> shadowMesh; // the renderers' stand-in for the shadow map, or null
     uint32_t firstInstance = 0;
     uint32_t instanceCount = 0;
     bool transparent = false;
@@ -412,6 +417,9 @@ struct DrawBatch {
     // Outside the camera's view but casting: drawn into the shadow map only, so that a shadow cast from
     // off screen still falls on what is seen.
     bool shadowOnly = false;
+
+    // What the shadow map draws for these instances.
+    const std::shared_ptr<const Mesh>& shadowCaster() const { return shadowMesh ? shadowMesh : mesh; }
 };
 
 // One camera's view: its batches are [firstBatch, firstBatch + batchCount) of the frame's batch list:

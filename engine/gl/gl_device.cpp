@@ -467,11 +467,13 @@ struct GlDevice::Impl {
                               reinterpret_cast<void*>(base + offsetof(InstanceData, surface)));
     }
 
-    void DrawBatch(const engine::DrawBatch& batch, RenderStats& stats) {
-        if (!batch.mesh || batch.instanceCount == 0) {
+    // The batch's instances of `mesh`: the batch's own, or its stand-in for the shadow map.
+    void DrawInstances(const std::shared_ptr<const Mesh>& mesh, const engine::DrawBatch& batch,
+                       RenderStats& stats) {
+        if (!mesh || batch.instanceCount == 0) {
             return;
         }
-        GpuMesh& gpu = MeshFor(batch.mesh);
+        GpuMesh& gpu = MeshFor(mesh);
         glBindVertexArray(gpu.vao.id());
         PointInstances(batch.firstInstance);
         glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr,
@@ -494,7 +496,8 @@ struct GlDevice::Impl {
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.6f, 4.0f);
         for (uint32_t i = 0; i < lighting.shadowBatchCount; ++i) {
-            DrawBatch(frame.batches[lighting.shadowFirstBatch + i], stats);
+            const engine::DrawBatch& batch = frame.batches[lighting.shadowFirstBatch + i];
+            DrawInstances(batch.shadowCaster(), batch, stats);
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
@@ -689,7 +692,7 @@ struct GlDevice::Impl {
             if (batch.shadowOnly) {
                 continue;
             }
-            DrawBatch(batch, stats);
+            DrawInstances(batch.mesh, batch, stats);
             ++stats.batches;
             stats.instances += static_cast<int>(batch.instanceCount);
         }

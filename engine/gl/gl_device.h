@@ -5,7 +5,8 @@
 // buffers whose edges one full-screen pass smooths), and leaves the resolved frame bound so that the UI
 // backend draws over it; Present() then copies the finished frame to the window's back buffer (swap after
 // it). Screenshots read the resolved frame, so they never depend on what the window system keeps of an
-// on-screen buffer. Each batch is one instanced draw; a shadow pass adds one draw per opaque batch.
+// on-screen buffer. Each batch is one instanced draw; a shadow pass adds one draw per casting batch (of its
+// stand-in, where it has one).
 // Snapshots (engine/render.h) are drawn once each into textures of their own.
 #pragma once
 

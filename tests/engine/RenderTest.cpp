@@ -315,6 +315,59 @@ TEST_F(FramePlan, SmallThingsParticlesAndRenderersToldNotToAreLeftOutOfTheShadow
     }
 }
 
+TEST_F(FramePlan, AShadowStandInIsDrawnInTheShadowMapOnlyAndOnlyForCasters) {
+    struct Case {
+        const char* what;
+        bool castShadows;
+        float alpha;
+        bool standInCasts;
+    };
+    const Case cases[] = {
+        {"a caster", true, 1.0f, true},
+        {"told not to cast", false, 1.0f, false},
+        {"see-through", true, 0.5f, false},
+    };
+    const auto sphere = engine::Primitive(PrimitiveType::Sphere);
+    const auto stand = engine::Primitive(PrimitiveType::LowPolySphere);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TestRuntime runtime;
+        runtime.Open(1, [&](engine::Scene& scene) {
+            AddCamera(scene);
+            // Two alike, one of them with a stand-in.
+            for (const bool withStandIn : {true, false}) {
+                engine::MeshRenderer& renderer =
+                    AddRenderer(scene, sphere, engine::Material::Create(engine::Rgb(0xFF8800, c.alpha)));
+                renderer.castShadows = c.castShadows;
+                renderer.shadowMesh = withStandIn ? stand : nullptr;
+            }
+            return true;
+        });
+        engine::RenderFrame frame;
+        runtime.runtime.Get<engine::RenderSystem>().BuildFrame(frame);
+        ASSERT_EQ(frame.passes.size(), 1u);
+        std::vector<const engine::DrawBatch*> spheres;
+        for (uint32_t i = 0; i < frame.passes[0].batchCount; ++i) {
+            const engine::DrawBatch& batch = frame.batches[frame.passes[0].firstBatch + i];
+            EXPECT_EQ(batch.mesh, sphere) << "the view draws the mesh itself";
+            spheres.push_back(&batch);
+        }
+        int standIns = 0;
+        for (uint32_t i = 0; i < frame.lighting.shadowBatchCount; ++i) {
+            const engine::DrawBatch& batch = frame.batches[frame.lighting.shadowFirstBatch + i];
+            standIns += batch.shadowCaster() == stand ? static_cast<int>(batch.instanceCount) : 0;
+            EXPECT_EQ(batch.shadowCaster(), batch.shadowMesh ? stand : sphere);
+        }
+        EXPECT_EQ(standIns, c.standInCasts ? 1 : 0);
+        // A stand-in that is never drawn does not split the renderers into two batches.
+        ASSERT_EQ(spheres.size(), c.standInCasts ? 2u : 1u);
+        if (!c.standInCasts) {
+            EXPECT_EQ(spheres[0]->instanceCount, 2u);
+            EXPECT_EQ(spheres[0]->shadowMesh, nullptr);
+        }
+    }
+}
+
 TEST_F(FramePlan, TheShadowMapFitsWhatCastsWithinTheShadowDistance) {
     struct Case {
         const char* what;
