@@ -449,12 +449,24 @@ std::shared_ptr<const engine::Mesh> MeshOf(size_t index) {
     return meshes[index];
 }
 
+// A fighter's shadow needs none of the model's detail, and a lobby of detailed models drawn a second time
+// into the shadow map was most of that pass.
+std::shared_ptr<const engine::Mesh> ShadowMeshOf(size_t index) {
+    static std::vector<std::shared_ptr<const engine::Mesh>> meshes(CharacterLooks().size());
+    if (!meshes[index]) {
+        meshes[index] = BuildCharacterShadowMesh(CharacterLooks()[index]);
+    }
+    return meshes[index];
+}
+
 void BuildCharacter(engine::GameObject& root, size_t index) {
     const CharacterLook& look = CharacterLooks()[index];
     auto material = engine::Material::Create(engine::Color(1.0f));
     material->smoothness = 0.2f;
     material->rim = 0.3f;
-    engine::AddMeshPart(root, look.name + "Body", MeshOf(index), std::move(material));
+    engine::GameObject& body =
+        engine::AddMeshPart(root, look.name + "Body", MeshOf(index), std::move(material));
+    body.GetComponent<engine::MeshRenderer>()->shadowMesh = ShadowMeshOf(index);
     root.AddComponent<Gender>().gender = look.gender;
     root.AddComponent<Character>().characterSequenceNumber = static_cast<int>(index);
     auto& animator = root.AddComponent<engine::Animator>();

@@ -98,6 +98,9 @@ const std::vector<CharacterLook>& CharacterLooks();
 // One mesh for the whole character (body, face, hair, headwear, water gun), flat-shaded, its colours in
 // the vertices.
 std::shared_ptr<const engine::Mesh> BuildCharacterMesh(const CharacterLook& look);
+// The same character cut coarsely, its smallest parts left out: what draws its shadow
+// (MeshRenderer::shadowMesh). It lies within the drawn model, in the same frame.
+std::shared_ptr<const engine::Mesh> BuildCharacterShadowMesh(const CharacterLook& look);
 
 // The character in a round badge, fitted in the rectangle's largest square: its model's picture where the
 // device makes one, else its head and shoulders drawn flat from the front.

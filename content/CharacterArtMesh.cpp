@@ -61,58 +61,92 @@ glm::quat FromUp(const glm::vec3& direction) {
     return engine::AngleAxis(glm::degrees(std::acos(std::clamp(along, -1.0f, 1.0f))), glm::normalize(axis));
 }
 
+// How finely a model is cut: as it is drawn, or as the coarse stand-in that draws its shadow.
+enum class Cut : uint8_t { Drawn, Shadow };
+
+// Parts smaller than this across (model units) leave no shadow worth drawing: at the shadow map's texels
+// (some 6 cm on a fighter three times this size) the filter spreads them to nothing.
+constexpr float kLeastShadowPart = 0.08f;
+
 // The character's primitives, placed in the model frame.
 class Sculptor {
 public:
-    explicit Sculptor(const CharacterLook& look)
+    Sculptor(const CharacterLook& look, Cut cut)
         : look(look)
         , frame(FrameFor(look.body))
-        , head(0.0f, frame.headY, 0.0f) {
-        mBuilder.SetFlatShading(true);
+        , head(0.0f, frame.headY, 0.0f)
+        , mCut(cut) {
+        // The stand-in's normals go unused: shared corners leave fewer vertices to transform.
+        mBuilder.SetFlatShading(cut == Cut::Drawn);
     }
 
     const CharacterLook& look;
     const Frame frame;
     const glm::vec3 head;
 
+    // Features on the face's surface shade nothing the head does not: only the drawn cut has them.
+    bool detailed() const { return mCut == Cut::Drawn; }
+
     void Ellipsoid(const glm::vec3& center, const glm::vec3& radii, uint32_t rgb,
                    const glm::quat& rotation = engine::kIdentity, int segments = 10, int rings = 7) {
-        mBuilder.AddSphere(Place(center, rotation, radii * 2.0f), Rgb(rgb), segments, rings);
+        if (Casts(2.0f * std::max({radii.x, radii.y, radii.z}))) {
+            mBuilder.AddSphere(Place(center, rotation, radii * 2.0f), Rgb(rgb), Coarse(segments, 5),
+                               Coarse(rings, 3));
+        }
     }
     void Gem(const glm::vec3& center, const glm::vec3& radii, uint32_t rgb,
              const glm::quat& rotation = engine::kIdentity, int detail = 1) {
-        mBuilder.AddIcosphere(Place(center, rotation, radii * 2.0f), Rgb(rgb), detail);
+        if (Casts(2.0f * std::max({radii.x, radii.y, radii.z}))) {
+            // An icosahedron lies a fifth inside its sphere: too far for the large shells (helmets, hair).
+            const int coarse = std::max({radii.x, radii.y, radii.z}) > 0.2f ? std::min(detail, 1) : 0;
+            mBuilder.AddIcosphere(Place(center, rotation, radii * 2.0f), Rgb(rgb),
+                                  mCut == Cut::Drawn ? detail : coarse);
+        }
     }
     void Box(const glm::vec3& center, const glm::vec3& size, uint32_t rgb,
              const glm::quat& rotation = engine::kIdentity) {
-        mBuilder.AddBox(Place(center, rotation, size), Rgb(rgb));
+        if (Casts(std::max({size.x, size.y, size.z}))) {
+            mBuilder.AddBox(Place(center, rotation, size), Rgb(rgb));
+        }
     }
     // A rounded limb from a to b.
     void Limb(const glm::vec3& a, const glm::vec3& b, float radius, uint32_t rgb, int segments = 8) {
         const float length = glm::length(b - a);
-        mBuilder.AddCapsule(Place((a + b) * 0.5f, FromUp(b - a)), Rgb(rgb), radius, length + 2.0f * radius,
-                            segments, 2);
+        if (Casts(length + 2.0f * radius)) {
+            mBuilder.AddCapsule(Place((a + b) * 0.5f, FromUp(b - a)), Rgb(rgb), radius,
+                                length + 2.0f * radius, Coarse(segments, 4), Coarse(2, 1));
+        }
     }
     // A capsule standing on y, of the given half extents.
     void Pill(const glm::vec3& center, const glm::vec3& halfExtents, uint32_t rgb, int segments = 12) {
-        mBuilder.AddCapsule(Place(center, engine::kIdentity,
-                                  glm::vec3(halfExtents.x * 2.0f, halfExtents.y, halfExtents.z * 2.0f)),
-                            Rgb(rgb), 0.5f, 2.0f, segments, 3);
+        if (Casts(2.0f * std::max({halfExtents.x, halfExtents.y, halfExtents.z}))) {
+            mBuilder.AddCapsule(Place(center, engine::kIdentity,
+                                      glm::vec3(halfExtents.x * 2.0f, halfExtents.y, halfExtents.z * 2.0f)),
+                                Rgb(rgb), 0.5f, 2.0f, Coarse(segments, 6), 3);
+        }
     }
     void Cylinder(const glm::vec3& center, float radius, float height, uint32_t rgb,
                   const glm::quat& rotation = engine::kIdentity, int segments = 12,
                   const glm::vec3& scale = glm::vec3(1.0f)) {
-        mBuilder.AddCylinder(Place(center, rotation, scale), Rgb(rgb), radius, height, segments);
+        if (Casts(std::max(2.0f * radius * std::max(scale.x, scale.z), height * scale.y))) {
+            mBuilder.AddCylinder(Place(center, rotation, scale), Rgb(rgb), radius, height,
+                                 Coarse(segments, 5));
+        }
     }
     void Cone(const glm::vec3& base, float radius, float height, uint32_t rgb,
               const glm::quat& rotation = engine::kIdentity, int segments = 10,
               const glm::vec3& scale = glm::vec3(1.0f)) {
-        mBuilder.AddCone(Place(base, rotation, scale), Rgb(rgb), radius, height, segments);
+        if (Casts(std::max(2.0f * radius * std::max(scale.x, scale.z), height * scale.y))) {
+            mBuilder.AddCone(Place(base, rotation, scale), Rgb(rgb), radius, height, Coarse(segments, 4));
+        }
     }
     void Ring(const glm::vec3& center, float ringRadius, float tube, uint32_t rgb,
               const glm::quat& rotation = engine::kIdentity, const glm::vec3& scale = glm::vec3(1.0f),
               int segments = 16) {
-        mBuilder.AddTorus(Place(center, rotation, scale), Rgb(rgb), ringRadius, tube, segments, 6);
+        if (Casts(2.0f * (ringRadius + tube) * std::max({scale.x, scale.y, scale.z}))) {
+            mBuilder.AddTorus(Place(center, rotation, scale), Rgb(rgb), ringRadius, tube, Coarse(segments, 8),
+                              Coarse(6, 3));
+        }
     }
     // A band of small boxes along an arc of an ellipse in the plane spanned by `u` and `v`.
     void Arc(const glm::vec3& center, const glm::vec3& u, const glm::vec3& v, const glm::vec2& radii,
@@ -140,10 +174,21 @@ public:
         return engine::LookRotation(engine::Normalized(direction));
     }
 
-    std::shared_ptr<const engine::Mesh> Build() const { return mBuilder.Build(look.name); }
+    std::shared_ptr<const engine::Mesh> Build() const {
+        return mBuilder.Build(mCut == Cut::Drawn ? look.name : look.name + "Shadow");
+    }
 
 private:
+    // The stand-in leaves out what is too small to shadow anything.
+    bool Casts(float across) const { return mCut == Cut::Drawn || across >= kLeastShadowPart; }
+    // Round shapes in the stand-in take every other corner of the drawn ones where that leaves at least
+    // `least`: a subset of the drawn corners, so that each stand-in shape lies within its drawn shape.
+    int Coarse(int corners, int least) const {
+        return mCut == Cut::Drawn || corners % 2 != 0 || corners / 2 < least ? corners : corners / 2;
+    }
+
     engine::MeshBuilder mBuilder;
+    Cut mCut;
 };
 
 // ------------------------------------------------------------------------------------------------ Body
@@ -289,17 +334,10 @@ void ArmsAndGun(Sculptor& s) {
 
 // --------------------------------------------------------------------------------------------- Head
 
-void Face(Sculptor& s) {
+// The eyes, brows, nose and mouth, on the face's surface.
+void Features(Sculptor& s) {
     const CharacterLook& look = s.look;
-    const Frame& f = s.frame;
     const bool female = look.gender == 1;
-    s.Ellipsoid(s.head, glm::vec3(f.headR * 1.03f, f.headR * 0.98f, f.headR), look.skin, engine::kIdentity,
-                14, 10);
-    if (!EarsHidden(look)) {
-        for (const float side : {-1.0f, 1.0f}) {
-            s.Gem(s.head + glm::vec3(side * f.headR, -0.03f, 0.0f), {0.05f, 0.085f, 0.07f}, look.skin);
-        }
-    }
     for (const float side : {-1.0f, 1.0f}) {
         const glm::vec3 eyeDir(side * 0.34f, -0.1f, 0.94f);
         const glm::vec3 eye = s.OnHead(eyeDir, -0.012f);
@@ -331,6 +369,22 @@ void Face(Sculptor& s) {
     const glm::vec3 mouthDir(0.0f, -0.45f, 0.89f);
     const glm::vec3 mouth = bearded ? s.OnHead(mouthDir, 0.045f) : s.OnHead(mouthDir, -0.012f);
     s.Gem(mouth, {0.065f, 0.03f, 0.025f}, female ? 0xD9576B : 0x9C3B43, s.Facing(mouthDir));
+}
+
+void Face(Sculptor& s) {
+    const CharacterLook& look = s.look;
+    const Frame& f = s.frame;
+    s.Ellipsoid(s.head, glm::vec3(f.headR * 1.03f, f.headR * 0.98f, f.headR), look.skin, engine::kIdentity,
+                14, 10);
+    if (!EarsHidden(look)) {
+        for (const float side : {-1.0f, 1.0f}) {
+            s.Gem(s.head + glm::vec3(side * f.headR, -0.03f, 0.0f), {0.05f, 0.085f, 0.07f}, look.skin);
+        }
+    }
+    if (s.detailed()) {
+        Features(s);
+    }
+    const bool bearded = look.face == FaceFeature::Beard;
     if (bearded) {
         s.Gem(s.head + glm::vec3(0.0f, -0.17f, 0.06f), {f.headR * 0.92f, f.headR * 0.6f, f.headR * 0.88f},
               look.hairColor, engine::kIdentity, 1);
@@ -339,14 +393,14 @@ void Face(Sculptor& s) {
                   look.hairColor);
         }
     }
-    if (bearded || look.face == FaceFeature::Moustache) {
+    if (s.detailed() && (bearded || look.face == FaceFeature::Moustache)) {
         for (const float side : {-1.0f, 1.0f}) {
             const glm::vec3 dir(side * 0.12f, -0.36f, 0.93f);
             s.Gem(s.OnHead(dir, bearded ? 0.05f : 0.005f), {0.075f, 0.03f, 0.03f}, look.hairColor,
                   s.Facing(dir) * engine::AngleAxis(side * 18.0f, engine::kForward));
         }
     }
-    if (look.face == FaceFeature::Glasses || look.face == FaceFeature::Sunglasses) {
+    if (s.detailed() && (look.face == FaceFeature::Glasses || look.face == FaceFeature::Sunglasses)) {
         const bool dark = look.face == FaceFeature::Sunglasses;
         for (const float side : {-1.0f, 1.0f}) {
             const glm::vec3 dir(side * 0.34f, -0.1f, 0.94f);
@@ -689,10 +743,8 @@ void HeadwearOn(Sculptor& s) {
     }
 }
 
-} // namespace
-
-std::shared_ptr<const engine::Mesh> BuildCharacterMesh(const CharacterLook& look) {
-    Sculptor s(look);
+std::shared_ptr<const engine::Mesh> Sculpt(const CharacterLook& look, Cut cut) {
+    Sculptor s(look, cut);
     Legs(s);
     Torso(s);
     ArmsAndGun(s);
@@ -700,6 +752,16 @@ std::shared_ptr<const engine::Mesh> BuildCharacterMesh(const CharacterLook& look
     Hair(s);
     HeadwearOn(s);
     return s.Build();
+}
+
+} // namespace
+
+std::shared_ptr<const engine::Mesh> BuildCharacterMesh(const CharacterLook& look) {
+    return Sculpt(look, Cut::Drawn);
+}
+
+std::shared_ptr<const engine::Mesh> BuildCharacterShadowMesh(const CharacterLook& look) {
+    return Sculpt(look, Cut::Shadow);
 }
 
 } // namespace content::art

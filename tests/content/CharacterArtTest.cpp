@@ -140,6 +140,30 @@ TEST_F(CharacterModelTest, EveryTemplateBuildsAMarkedAnimatedModelThatFillsTheCo
     }
 }
 
+TEST_F(CharacterModelTest, EachModelCastsItsShadowFromACoarseStandInOfItsOwnSize) {
+    for (const content::CharacterModel& character : content::Characters()) {
+        SCOPED_TRACE(character.displayName);
+        const auto* body = Hang(character).GetComponentInChildren<engine::MeshRenderer>();
+        ASSERT_NE(body, nullptr);
+        ASSERT_NE(body->shadowMesh, nullptr);
+        const engine::Mesh& drawn = *body->mesh;
+        const engine::Mesh& stand = *body->shadowMesh;
+        // Every vertex of the shadow pass is transformed on the thread that feeds a software rasteriser.
+        EXPECT_LE(stand.vertices().size() * 6, drawn.vertices().size());
+        EXPECT_LE(stand.triangleCount() * 2, drawn.triangleCount());
+        // Within the drawn model, so that it casts no shadow on the model's lit side, and nearly as large,
+        // so that the shadow on the floor keeps the model's size.
+        const engine::Bounds& outer = drawn.bounds();
+        const engine::Bounds& inner = stand.bounds();
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_GE(inner.min[axis], outer.min[axis] - 1e-4f) << axis;
+            EXPECT_LE(inner.max[axis], outer.max[axis] + 1e-4f) << axis;
+            EXPECT_LT(inner.min[axis], outer.min[axis] + 0.06f) << axis;
+            EXPECT_GT(inner.max[axis], outer.max[axis] - 0.06f) << axis;
+        }
+    }
+}
+
 // The model's soles, in the fighter's frame.
 glm::vec3 Soles(const engine::GameObject& model) {
     const engine::Transform& fighter = *model.transform().parent();
