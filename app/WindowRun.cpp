@@ -19,6 +19,7 @@
 #include <iostream>
 #include <malloc.h>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -81,6 +82,7 @@ struct WindowSession::Parts {
     std::unique_ptr<engine::sdl::Window> window;
     engine::gl::GlDevice* gl = nullptr;
     bool closed = false;
+    bool frameToShow = false; // drawn, not yet swapped onto the screen
 };
 
 std::unique_ptr<WindowSession> WindowSession::Open(Game& game, bool vsync,
@@ -142,6 +144,11 @@ bool WindowSession::Step(float seconds) {
     if (mParts->closed) {
         return false;
     }
+    // The last frame goes on screen only as the next one begins, so that until then it can be read back
+    // (SaveScreenshot); once swapped, the window's back buffer holds nothing certain.
+    if (std::exchange(mParts->frameToShow, false)) {
+        mParts->window->Swap();
+    }
     engine::SceneRuntime& runtime = mGame.runtime();
     engine::Screen& screen = runtime.Get<engine::Screen>();
     engine::Input dropped;
@@ -162,8 +169,7 @@ bool WindowSession::Step(float seconds) {
         mParts->closed = true;
         return false;
     }
-    mParts->gl->Present(screen.width(), screen.height());
-    mParts->window->Swap();
+    mParts->frameToShow = true;
     return true;
 }
 

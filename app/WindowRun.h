@@ -36,13 +36,14 @@ public:
     WindowSession(const WindowSession&) = delete;
     WindowSession& operator=(const WindowSession&) = delete;
 
-    // One frame: the window's events, the game's frame of `seconds`, the picture on screen. False once the
-    // window was closed or the game asked to quit.
+    // One frame: the last frame's picture onto the screen, the window's events, the game's frame of
+    // `seconds` drawn. False once the window was closed or the game asked to quit.
     bool Step(float seconds);
     // From now on the devices' input is read and dropped (only closing the window counts): a replay feeds
     // the game its recorded input instead.
     void IgnoreDeviceInput() { mIgnoreInput = true; }
-    // Saves the last frame drawn; false (with `error`) if it cannot.
+    // Saves the last frame drawn (it is still in the window's back buffer); false (with `error`) if it
+    // cannot.
     bool SaveScreenshot(const std::filesystem::path& file, std::string& error);
 
 private:

@@ -65,7 +65,6 @@ void BM_DemoFrameDrawn(benchmark::State& state) {
     for (auto _ : state) {
         window->Pump(runtime->input);
         runtime->Frame(kFrame);
-        gl.Present(size.x, size.y);
         gl.Finish();
     }
     ReportStats(state, render.stats());

@@ -1,5 +1,5 @@
-// engine/gl/gl_device.cpp: GL objects, the frame's passes (shadow map, sky, lit batches), resolve,
-// present and screenshots.
+// engine/gl/gl_device.cpp: GL objects, the frame's passes (shadow map, sky, lit batches), the resolve
+// into the window and screenshots.
 #include "engine/gl/gl_device.h"
 
 #include "engine/gl/gl_api.h"
@@ -233,8 +233,9 @@ struct GlDevice::Impl {
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     int frames = 0;
 
-    // Targets: the scene (multisampled, or single-sampled into a texture that edge smoothing reads),
-    // resolved frame (the UI draws here), shadow map.
+    // Targets: the scene (multisampled, or single-sampled into a texture that edge smoothing reads) and
+    // the shadow map. The scene resolves straight into the window's back buffer, where the UI draws over
+    // it: a software rasteriser pays for every full-screen copy, and for every switch of target.
     int width = 0;
     int height = 0;
     int samples = 0;
@@ -245,8 +246,6 @@ struct GlDevice::Impl {
     Object msaaColor;
     Object msaaDepth;
     Object sceneColorTexture;
-    Object resolveFramebuffer;
-    Object resolveColor;
     Object shadowFramebuffer;
     Object shadowMap;
     bool shadowReady = false;
@@ -384,13 +383,6 @@ struct GlDevice::Impl {
         if (!MakeTargets(wanted) && !MakeTargets(0)) {
             Log::Write("renderer: the scene's framebuffer is incomplete");
         }
-        resolveColor = Object::NewRenderbuffer();
-        glBindRenderbuffer(GL_RENDERBUFFER, resolveColor.id());
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-        resolveFramebuffer = Object::NewFramebuffer();
-        glBindFramebuffer(GL_FRAMEBUFFER, resolveFramebuffer.id());
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor.id());
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 
     GpuMesh& MeshFor(const std::shared_ptr<const Mesh>& mesh) {
@@ -574,7 +566,7 @@ struct GlDevice::Impl {
                                   snapshotDepth.id());
         const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         pictureFramebuffer = Object::NewFramebuffer();
-        glBindFramebuffer(GL_FRAMEBUFFER, resolveFramebuffer.id());
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
         if (!complete) {
             picturesUnavailable = true;
             snapshotFramebuffer = Object();
@@ -584,7 +576,7 @@ struct GlDevice::Impl {
         return complete;
     }
 
-    // Draws a snapshot into a new texture, then puts back what the UI expects bound (the resolved frame).
+    // Draws a snapshot into a new texture, then puts back what the UI expects bound (the window's frame).
     // No texture where the device has no off-screen target.
     Object DrawSnapshot(const Snapshot& snapshot) {
         PlanSnapshot(snapshot, snapshotFrame);
@@ -611,7 +603,7 @@ struct GlDevice::Impl {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, snapshotFramebuffer.id());
         glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 
-        glBindFramebuffer(GL_FRAMEBUFFER, resolveFramebuffer.id());
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, width, height);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
@@ -700,9 +692,9 @@ struct GlDevice::Impl {
         glDisable(GL_BLEND);
     }
 
-    // The single-sampled scene, its edges smoothed, into the resolved frame.
+    // The single-sampled scene, its edges smoothed, into the window's frame.
     void SmoothEdges(RenderStats& stats) {
-        glBindFramebuffer(GL_FRAMEBUFFER, resolveFramebuffer.id());
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, width, height);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
@@ -744,11 +736,11 @@ struct GlDevice::Impl {
             SmoothEdges(stats);
         } else {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFramebuffer.id());
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer.id());
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
             glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         }
-        // The UI draws over the resolved frame next.
-        glBindFramebuffer(GL_FRAMEBUFFER, resolveFramebuffer.id());
+        // The UI draws over the frame next.
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, width, height);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
@@ -777,27 +769,14 @@ uint64_t GlDevice::SnapshotTexture(const std::shared_ptr<const Snapshot>& snapsh
     return mImpl->SnapshotTexture(snapshot);
 }
 
-void GlDevice::Present(int width, int height) {
-    if (!mImpl->resolveFramebuffer.id()) {
-        return;
-    }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, mImpl->resolveFramebuffer.id());
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    const bool same = width == mImpl->width && height == mImpl->height;
-    glBlitFramebuffer(0, 0, mImpl->width, mImpl->height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
-                      same ? GL_NEAREST : GL_LINEAR);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-}
-
 void GlDevice::ReadPixels(std::vector<uint8_t>& rgb, int& width, int& height) const {
     width = mImpl->width;
     height = mImpl->height;
     std::vector<uint8_t> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, mImpl->resolveFramebuffer.id());
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     // GL's rows start at the bottom; images start at the top.
     rgb.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
     for (int y = 0; y < height; ++y) {

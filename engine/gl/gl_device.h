@@ -1,12 +1,12 @@
 // engine/gl/gl_device.h: the OpenGL 3.3 core (GLES 3.0-compatible) GraphicsDevice.
 //
 // Create() with the window's GL context current. Each frame Render() draws the RenderSystem's plan into
-// the device's own multisampled buffers and resolves them (on a software rasteriser: into single-sampled
-// buffers whose edges one full-screen pass smooths), and leaves the resolved frame bound so that the UI
-// backend draws over it; Present() then copies the finished frame to the window's back buffer (swap after
-// it). Screenshots read the resolved frame, so they never depend on what the window system keeps of an
-// on-screen buffer. Each batch is one instanced draw; a shadow pass adds one draw per casting batch (of its
-// stand-in, where it has one).
+// the device's own multisampled buffers and resolves them into the window's back buffer (on a software
+// rasteriser: it draws into single-sampled buffers, and one full-screen pass smooths their edges on the way
+// to the window), and leaves that bound so that the UI backend draws over it; the program then swaps.
+// Screenshots read the back buffer, so take them after the frame is drawn and before the swap: what a
+// window keeps of a buffer after it has been swapped is the window system's business. Each batch is one
+// instanced draw; a shadow pass adds one draw per casting batch (of its stand-in, where it has one).
 // Snapshots (engine/render.h) are drawn once each into textures of their own.
 #pragma once
 
@@ -26,12 +26,10 @@ public:
     ~GlDevice() override;
 
     void Render(const RenderFrame& frame, RenderStats& stats) override;
-    // Draws the snapshot on first use (with the resolved frame bound again after it, so that the UI can
+    // Draws the snapshot on first use (with the window's frame bound again after it, so that the UI can
     // ask for pictures while it draws); 0 where the device has no off-screen target.
     uint64_t SnapshotTexture(const std::shared_ptr<const Snapshot>& snapshot) override;
-    // Copies the finished frame (3D and UI) to the window's back buffer of `width` × `height` pixels.
-    void Present(int width, int height);
-    // The finished frame as rows of RGB bytes, top row first.
+    // The finished frame (3D and UI) as rows of RGB bytes, top row first; before the swap.
     void ReadPixels(std::vector<uint8_t>& rgb, int& width, int& height) const;
     bool SaveScreenshot(const std::filesystem::path& path, std::string& error) const;
     // Waits until the GPU has finished the frame (benchmarks time whole frames with it).
