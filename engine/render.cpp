@@ -26,6 +26,9 @@ Vertex Radial(const glm::vec3& direction, float radius, const glm::vec3& offset 
     return Vertex{direction * radius + offset, direction, Color(1.0f)};
 }
 
+// A triangle thinner than this many times its longest edge has no area worth drawing.
+constexpr float kSliver = 1e-5f;
+
 void Quad(std::vector<uint32_t>& indices, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
     indices.insert(indices.end(), {a, b, c, a, c, d});
 }
@@ -81,6 +84,14 @@ void MeshBuilder::Append(std::span<const Vertex> vertices, std::span<const uint3
         Vertex b = placed[indices[i + 1]];
         Vertex c = placed[indices[i + 2]];
         const glm::vec3 cross = glm::cross(b.position - a.position, c.position - a.position);
+        // The slivers where a round shape's rows meet at a pole cover no pixel, but a rasteriser still sets
+        // each one up (on a software one, on the thread that feeds it).
+        const auto squared = [](const glm::vec3& v) { return glm::dot(v, v); };
+        const float longest = std::max({squared(b.position - a.position), squared(c.position - a.position),
+                                        squared(c.position - b.position)});
+        if (glm::length(cross) <= kSliver * longest) {
+            continue;
+        }
         const bool crossOutward = glm::dot(cross, a.normal + b.normal + c.normal) > 0.0f;
         if (crossOutward) {
             std::swap(b, c); // front faces have cross(b - a, c - a) inward in a left-handed frame

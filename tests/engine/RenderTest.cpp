@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 namespace {
 
 using engine::PrimitiveType;
@@ -82,6 +85,43 @@ TEST(Mesh, BuilderPlacesAndColoursPartsAndShadesFlatWhenAsked) {
         EXPECT_EQ(vertices[indices[i]].color, engine::Rgb(0xFF0000));
     }
     EXPECT_EQ(vertices[indices.back()].color, engine::Rgb(0x0000FF));
+}
+
+TEST(Mesh, BuilderLeavesOutTheSliversWhereRowsMeetAtAPole) {
+    struct Case {
+        const char* what;
+        std::function<void(engine::MeshBuilder&)> add;
+        int triangles;
+    };
+    const glm::mat4 place =
+        engine::Place({1.0f, 2.0f, 3.0f}, engine::Euler(30.0f, 40.0f, 0.0f), glm::vec3(0.7f));
+    const Case cases[] = {
+        // Rows of quads, less one sliver per segment at each pole.
+        {"a sphere", [&](engine::MeshBuilder& b) { b.AddSphere(place, engine::Rgb(0xFFFFFF), 10, 7); },
+         10 * 7 * 2 - 2 * 10},
+        {"a capsule",
+         [&](engine::MeshBuilder& b) { b.AddCapsule(place, engine::Rgb(0xFFFFFF), 0.5f, 2.0f, 8, 2); },
+         8 * 5 * 2 - 2 * 8},
+        {"a box has none", [&](engine::MeshBuilder& b) { b.AddBox(place, engine::Rgb(0xFFFFFF)); }, 12},
+    };
+    for (const bool flat : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (flat ? ", flat" : ", smooth"));
+            engine::MeshBuilder builder;
+            builder.SetFlatShading(flat);
+            c.add(builder);
+            const auto mesh = builder.Build("Shape");
+            EXPECT_EQ(mesh->triangleCount(), c.triangles);
+            const auto vertices = mesh->vertices();
+            const auto indices = mesh->indices();
+            for (size_t i = 0; i < indices.size(); i += 3) {
+                const glm::vec3 a = vertices[indices[i]].position;
+                EXPECT_GT(glm::length(glm::cross(vertices[indices[i + 1]].position - a,
+                                                 vertices[indices[i + 2]].position - a)),
+                          1e-4f);
+            }
+        }
+    }
 }
 
 class FramePlan : public ::testing::Test {
