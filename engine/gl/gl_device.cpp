@@ -484,7 +484,12 @@ struct GlDevice::Impl {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
         glDepthMask(GL_TRUE);
-        glDisable(GL_CULL_FACE); // thin parts (the floor's top, planes) must cast too
+        // Only the faces turned toward the light can be nearest to it, so the map is the same without the
+        // others, and half the triangles go before they are binned. A surface cast from its front face only
+        // (a plane, a floor's top) casts so as long as that face looks at the light.
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CCW);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.6f, 4.0f);
         for (uint32_t i = 0; i < lighting.shadowBatchCount; ++i) {
