@@ -79,6 +79,13 @@ void MeshBuilder::Append(std::span<const Vertex> vertices, std::span<const uint3
         v.normal = Normalized(normalMatrix * v.normal);
         v.color *= color;
     }
+    // Flat shading: the previous triangle's corners, by their index in `placed`, and its face's normal.
+    // The two halves of a flat quad come one after the other and share two corners and a normal, so they
+    // share those vertices too: fewer vertices to transform, the same picture.
+    std::array<uint32_t, 3> lastCorners{};
+    std::array<uint32_t, 3> lastEmitted{};
+    glm::vec3 lastFace(0.0f);
+    bool haveLast = false;
     for (size_t i = 0; i + 2 < indices.size(); i += 3) {
         Vertex a = placed[indices[i]];
         Vertex b = placed[indices[i + 1]];
@@ -101,9 +108,26 @@ void MeshBuilder::Append(std::span<const Vertex> vertices, std::span<const uint3
             a.normal = b.normal = c.normal = face;
         }
         if (mFlat) {
-            const auto base = static_cast<uint32_t>(mVertices.size());
-            mVertices.insert(mVertices.end(), {a, b, c});
-            mIndices.insert(mIndices.end(), {base, base + 1, base + 2});
+            const std::array<uint32_t, 3> corners = {indices[i],
+                                                     crossOutward ? indices[i + 2] : indices[i + 1],
+                                                     crossOutward ? indices[i + 1] : indices[i + 2]};
+            const bool coplanar = haveLast && glm::dot(a.normal, lastFace) > 1.0f - 1e-6f;
+            std::array<uint32_t, 3> emitted{};
+            const Vertex* corner[3] = {&a, &b, &c};
+            for (size_t k = 0; k < 3; ++k) {
+                const auto shared = std::find(lastCorners.begin(), lastCorners.end(), corners[k]);
+                if (coplanar && shared != lastCorners.end()) {
+                    emitted[k] = lastEmitted[static_cast<size_t>(shared - lastCorners.begin())];
+                } else {
+                    emitted[k] = static_cast<uint32_t>(mVertices.size());
+                    mVertices.push_back(*corner[k]);
+                }
+            }
+            mIndices.insert(mIndices.end(), emitted.begin(), emitted.end());
+            lastCorners = corners;
+            lastEmitted = emitted;
+            lastFace = a.normal;
+            haveLast = true;
         } else {
             // Shared vertices keep smooth normals; only the order is the triangle's own.
             const auto base = static_cast<uint32_t>(mVertices.size());

@@ -149,7 +149,7 @@ TEST_F(CharacterModelTest, EachModelCastsItsShadowFromACoarseStandInOfItsOwnSize
         const engine::Mesh& drawn = *body->mesh;
         const engine::Mesh& stand = *body->shadowMesh;
         // Every vertex of the shadow pass is transformed on the thread that feeds a software rasteriser.
-        EXPECT_LE(stand.vertices().size() * 6, drawn.vertices().size());
+        EXPECT_LE(stand.vertices().size() * 4, drawn.vertices().size());
         EXPECT_LE(stand.triangleCount() * 2, drawn.triangleCount());
         // Within the drawn model, so that it casts no shadow on the model's lit side, and nearly as large,
         // so that the shadow on the floor keeps the model's size.

@@ -79,6 +79,8 @@ TEST(Mesh, BuilderPlacesAndColoursPartsAndShadesFlatWhenAsked) {
     const auto vertices = mesh->vertices();
     const auto indices = mesh->indices();
     ASSERT_EQ(mesh->triangleCount(), 12 + 20);
+    // The flat box's faces are quads whose halves share their corners: four vertices a face, not six.
+    EXPECT_EQ(mesh->vertices().size(), 6u * 4u + 12u);
     for (size_t i = 0; i < 12 * 3; i += 3) { // the box: every triangle's corners share its face normal
         EXPECT_EQ(vertices[indices[i]].normal, vertices[indices[i + 1]].normal);
         EXPECT_EQ(vertices[indices[i]].normal, vertices[indices[i + 2]].normal);
