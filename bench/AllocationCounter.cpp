@@ -13,9 +13,16 @@ void btAlignedAllocSetCustom(btAllocFunc* allocFunc, btFreeFunc* freeFunc);
 
 namespace {
 std::atomic<uint64_t> gAllocations{0};
+thread_local int gUncounted = 0;
+
+void Count() {
+    if (gUncounted == 0) {
+        gAllocations.fetch_add(1, std::memory_order_relaxed);
+    }
+}
 
 void* BulletAllocate(size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    Count();
     return std::malloc(size);
 }
 void BulletFree(void* memory) {
@@ -31,8 +38,16 @@ void bench::CountBulletAllocations() {
     btAlignedAllocSetCustom(BulletAllocate, BulletFree);
 }
 
+bench::UncountedScope::UncountedScope() {
+    ++gUncounted;
+}
+
+bench::UncountedScope::~UncountedScope() {
+    --gUncounted;
+}
+
 void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    Count();
     if (void* memory = std::malloc(size ? size : 1)) {
         return memory;
     }

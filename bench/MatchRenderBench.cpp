@@ -1,8 +1,10 @@
 // bench/MatchRenderBench.cpp: what a full-lobby match costs to show, frame by frame, in a real window: a
 // nine-bot arena (--level=N, default 61) played by the program's own path (Game, WindowSession, the
-// scenario driver), its match started from the pre-match panel, the water flying and the in-match UI up.
+// scenario driver), its match started from the pre-match panel and played by the autopilot, the water
+// flying and the in-match UI up.
 //
-// Each measured frame is one WindowSession::Step (input, game, 3D, UI, present, swap) followed by glFinish,
+// Each measured frame is one WindowSession::Step (the last frame's swap, input, game, 3D, UI) followed by
+// glFinish,
 // so that the GPU's work (Mesa's llvmpipe threads where there is no GPU) is inside the frame. Reported:
 //   - Time: wall clock per frame; CPU: the whole process's CPU per frame (every llvmpipe thread included,
 //     which the main thread's CPU alone hides);
@@ -10,7 +12,8 @@
 //     shades vertices and bins triangles): the part of a frame no other core can take over;
 //   - draw_calls (3D and UI together), ui_draw_calls, batches, instances, triangles of the last frame;
 //   - drops: water drops in flight at the end; allocations_per_frame: operator new calls per frame anywhere
-//     in the process (the game's own code; the GL driver's and the UI library's malloc are not counted);
+//     in the process (the game's own code; the GL driver's and the UI library's malloc are not counted,
+//     nor the autopilot's reading of the match);
 //     allocating_frames: how many of the measured frames allocated at all (the match's events: a
 //     knock-out, a pickup, the player's fall), which tells them from the steady frames between;
 //   - BM_MatchFrameHeadless: the same match without drawing, for what the game itself costs.
@@ -26,6 +29,7 @@
 
 #include "AllocationCounter.h"
 #include "BenchTempDir.h"
+#include "app/Autopilot.h"
 #include "app/Game.h"
 #include "app/ScenarioDriver.h"
 #include "app/WindowRun.h"
@@ -43,6 +47,7 @@
 #include <string>
 #include <time.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -58,14 +63,37 @@ constexpr int kMeasuredFrames = 600;
 int gLevel = kDefaultLevel;
 WindowSize gWindow{540, 960};
 
-// The match as a player starts it: the arena, its pre-match panel's Play, the countdown, then steering
-// in an arc so that the player's water sweeps the lobby.
+// The match as a player starts it: the arena, its pre-match panel's Play, the countdown; from then on the
+// autopilot plays it, well enough that the player is still in a full fight when the measuring ends (a
+// player who falls early leaves a second-chance panel over a still arena, which draws cheaply).
 std::string StartScript(int level) {
     std::ostringstream script;
-    script << "frames 1\nload " << level << "\nframes 2\npress preMatchPlayButton\nstick 0.6 0.4\nwait "
-           << kWarmUpSeconds << "\n";
+    script << "frames 1\nload " << level << "\nframes 2\npress preMatchPlayButton\nwait " << kWarmUpSeconds
+           << "\n";
     return script.str();
 }
+
+// The autopilot stands in for the player's thumb: what it allocates reading the match is the tool's own.
+class UncountedTap final : public FrameTap {
+public:
+    explicit UncountedTap(FrameTap& tap)
+        : mTap(tap) {}
+    void BeforeFrame(float& seconds) override {
+        const bench::UncountedScope uncounted;
+        mTap.BeforeFrame(seconds);
+    }
+    void AfterFrame() override {
+        const bench::UncountedScope uncounted;
+        mTap.AfterFrame();
+    }
+    void Action(const std::vector<std::string>& words) override {
+        const bench::UncountedScope uncounted;
+        mTap.Action(words);
+    }
+
+private:
+    FrameTap& mTap;
+};
 
 double ThreadCpuSeconds() {
     timespec now{};
@@ -92,6 +120,9 @@ void MatchFrames(benchmark::State& state, bool drawn) {
     options.dataDir = dir.path() / "data";
     options.seed = 1;
     Game game(options, 0);
+    Autopilot autopilot(game, *AutopilotSkill::Parse("hard"));
+    UncountedTap pilot(autopilot);
+    game.AddTap(&pilot);
     std::unique_ptr<WindowSession> session;
     if (drawn) {
         std::string error;
