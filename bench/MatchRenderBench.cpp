@@ -4,8 +4,8 @@
 // flying and the in-match UI up.
 //
 // Each measured frame is one WindowSession::Step (the last frame's swap, input, game, 3D, UI) followed by
-// glFinish,
-// so that the GPU's work (Mesa's llvmpipe threads where there is no GPU) is inside the frame. Reported:
+// glFinish, so that the GPU's work (Mesa's llvmpipe threads where there is no GPU) is inside the frame.
+// Reported:
 //   - Time: wall clock per frame; CPU: the whole process's CPU per frame (every llvmpipe thread included,
 //     which the main thread's CPU alone hides);
 //   - main_thread_ms: the CPU of the thread that runs the game and feeds the driver (where llvmpipe also
