@@ -448,10 +448,13 @@ TEST_F(UiTest, AnimatingAButtonsScaleLeavesItsPlaceToTheLayout) {
               glm::vec3(1080.0f / 2.0f - 50.0f, -1920.0f / 2.0f + 50.0f, 0.0f));
 }
 
-TEST_F(UiTest, TheIndicatorPointsAtTargetsTheCameraDoesNotSee) {
+// A camera at the origin looking down +z, a bot for the arrows to point at, and the arrows' panel over the
+// whole canvas.
+struct IndicatorScene {
     GameObject* target = nullptr;
     engine::OffScreenIndicator* indicator = nullptr;
-    Build([&](GameObject& root) {
+
+    void Build(GameObject& root) {
         engine::Scene& scene = root.scene();
         GameObject& cameraObject = scene.CreateObject("Main Camera");
         cameraObject.tag = "MainCamera";
@@ -463,7 +466,14 @@ TEST_F(UiTest, TheIndicatorPointsAtTargetsTheCameraDoesNotSee) {
         indicator = &panel.AddComponent<engine::OffScreenIndicator>();
         indicator->targetTag = "bot0";
         indicator->edgeMargin = 50.0f;
-    });
+    }
+};
+
+TEST_F(UiTest, TheIndicatorPointsAtTargetsTheCameraDoesNotSee) {
+    IndicatorScene arrows;
+    Build([&](GameObject& root) { arrows.Build(root); });
+    GameObject* target = arrows.target;
+    engine::OffScreenIndicator* indicator = arrows.indicator;
     struct Case {
         glm::vec3 position;
         bool marked;
@@ -492,28 +502,20 @@ TEST_F(UiTest, TheIndicatorPointsAtTargetsTheCameraDoesNotSee) {
 }
 
 TEST_F(UiTest, TheIndicatorsArrowsStayOffWhatTheyAreToKeepClearOf) {
-    GameObject* target = nullptr;
-    engine::OffScreenIndicator* indicator = nullptr;
+    IndicatorScene arrows;
     GameObject* corner = nullptr;
     Build([&](GameObject& root) {
-        engine::Scene& scene = root.scene();
-        GameObject& cameraObject = scene.CreateObject("Main Camera");
-        cameraObject.tag = "MainCamera";
-        cameraObject.AddComponent<engine::Camera>().fieldOfView = 60.0f;
-        target = &scene.CreateObject("Bot");
-        target->tag = "bot0";
         GameObject& bar = engine::CreateUiObject(root, "TopBar");
         bar.GetComponent<RectTransform>()->Place({0.5f, 1.0f}, {1080.0f, 200.0f}); // y 1720 to 1920
         corner = &engine::CreateUiObject(root, "Corner");
         corner->GetComponent<RectTransform>()->Place({1.0f, 0.0f}, {300.0f, 300.0f}); // x 780 on, y to 300
-        GameObject& panel = engine::CreateUiObject(root, "IndicatorPanel");
-        panel.GetComponent<RectTransform>()->Stretch();
-        indicator = &panel.AddComponent<engine::OffScreenIndicator>();
-        indicator->targetTag = "bot0";
-        indicator->edgeMargin = 50.0f;
-        indicator->arrowSize = 64.0f;
-        indicator->keepClearOf = {bar.GetComponent<RectTransform>(), corner->GetComponent<RectTransform>()};
+        arrows.Build(root);
+        arrows.indicator->arrowSize = 64.0f;
+        arrows.indicator->keepClearOf = {bar.GetComponent<RectTransform>(),
+                                         corner->GetComponent<RectTransform>()};
     });
+    GameObject* target = arrows.target;
+    engine::OffScreenIndicator* indicator = arrows.indicator;
     struct Case {
         const char* name;
         glm::vec3 position;
