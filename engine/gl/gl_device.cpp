@@ -234,8 +234,11 @@ struct GlDevice::Impl {
     int frames = 0;
 
     // Targets: the scene (multisampled, or single-sampled into a texture that edge smoothing reads) and
-    // the shadow map. The scene resolves straight into the window's back buffer, where the UI draws over
-    // it: a software rasteriser pays for every full-screen copy, and for every switch of target.
+    // the shadow map. The frame ends in the window's back buffer, where the UI draws over it. Edge
+    // smoothing writes straight there: a software rasteriser pays for every full-screen copy, and for
+    // every switch of target. A multisampled scene resolves into a single-sampled target of its own first
+    // and is copied on from there: a resolving copy needs the same format on both sides, and a window's
+    // buffer (a browser canvas's above all) need not have it.
     int width = 0;
     int height = 0;
     int samples = 0;
@@ -246,6 +249,8 @@ struct GlDevice::Impl {
     Object msaaColor;
     Object msaaDepth;
     Object sceneColorTexture;
+    Object resolveFramebuffer; // multisampled scenes only
+    Object resolveColor;
     Object shadowFramebuffer;
     Object shadowMap;
     bool shadowReady = false;
@@ -382,6 +387,18 @@ struct GlDevice::Impl {
         const int wanted = smoothInsteadOfSamples ? 0 : std::min(4, static_cast<int>(maxSamples));
         if (!MakeTargets(wanted) && !MakeTargets(0)) {
             Log::Write("renderer: the scene's framebuffer is incomplete");
+        }
+        resolveColor = Object();
+        resolveFramebuffer = Object();
+        if (!sceneColorTexture.id()) {
+            resolveColor = Object::NewRenderbuffer();
+            glBindRenderbuffer(GL_RENDERBUFFER, resolveColor.id());
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+            resolveFramebuffer = Object::NewFramebuffer();
+            glBindFramebuffer(GL_FRAMEBUFFER, resolveFramebuffer.id());
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                      resolveColor.id());
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
         }
     }
 
@@ -741,6 +758,9 @@ struct GlDevice::Impl {
             SmoothEdges(stats);
         } else {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFramebuffer.id());
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer.id());
+            glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFramebuffer.id());
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
             glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         }
