@@ -918,12 +918,7 @@ GameObject* Scene::FindWithTag(std::string_view tag) const {
 
 void Scene::FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
     out.clear();
-    for (const auto& object : mObjects) {
-        if (object && !object->mDestroyed && object->mLive && object->mActiveInHierarchy &&
-            object->tag == tag) {
-            out.push_back(object.get());
-        }
-    }
+    ForEachWithTag(tag, [&out](GameObject& object) { out.push_back(&object); });
 }
 
 } // namespace engine
