@@ -21,17 +21,17 @@ struct Band {
     float radius;
 };
 
-// The design table: after the first level's lobby of three, which teaches, lobbies fill up over the first
-// forty levels, and arenas widen over ninety. An arena is a dozen fighters or more across: room to roam and
-// to be pushed a while before the edge, so a knock-out takes a stream kept on a bot rather than one stray
-// hit.
+// The design table: after the first level's small lobby on a small floor, which teaches, lobbies fill up
+// over the first forty levels, and arenas widen over ninety. An arena is a dozen fighters or more across:
+// room to roam and to be pushed a while before the edge, so a knock-out takes a stream kept on a bot rather
+// than one stray hit.
 constexpr std::array<Band, 8> kBands = {{
     {1, 3, 30.0f},
-    {3, 5, 36.0f},
-    {8, 6, 38.0f},
-    {15, 7, 39.5f},
-    {25, 8, 41.0f},
-    {40, 9, 43.0f},
+    {3, 5, 41.0f},
+    {8, 6, 42.0f},
+    {15, 7, 43.0f},
+    {25, 8, 44.0f},
+    {40, 9, 45.0f},
     {90, 9, 46.0f},
     {180, 9, 48.0f},
 }};
@@ -45,7 +45,7 @@ float RoomFor(content::ArenaFamily family) {
     case content::ArenaFamily::Regions:
         return 1.14f;
     case content::ArenaFamily::Platforms:
-        return 1.27f;
+        return 1.4f;
     default:
         return 1.0f;
     }
@@ -266,12 +266,13 @@ Shrinking ShrinkingFloor(ArenaShape shape, float r) {
     }
     case ArenaShape::Islands: {
         // A home island joined to four others by bridges: the far islands go first, then the bridges
-        // from their far ends in, until only the home island is left.
+        // from their far ends in, until only the home island is left. Small islands end fights fast, so
+        // the first goes ten seconds after the other shapes' first tiles and the rest follow slowly.
         layout.core.push_back(Polygon({0, 0}, 0.42f * r, 16, 0.0f));
         constexpr int kArms[] = {0, 2, 1, 3};
         for (int k = 0; k < 4; ++k) {
             const glm::vec2 center = Polar(0.72f * r, 45.0f + 90.0f * static_cast<float>(kArms[k]));
-            AddTile(layout, Polygon(center, 0.27f * r, 12, 0.0f), kFirstFall + 4 * k);
+            AddTile(layout, Polygon(center, 0.27f * r, 12, 0.0f), kFirstFall + 10 + 9 * k);
         }
         for (int half = 0; half < 2; ++half) {
             for (int k = 0; k < 4; ++k) {
@@ -280,7 +281,7 @@ Shrinking ShrinkingFloor(ArenaShape shape, float r) {
                 const float from = half == 0 ? 0.45f * r : 0.3f * r;
                 const float to = half == 0 ? 0.6f * r : 0.45f * r;
                 AddTile(layout, Rectangle(along * from, along * to, 0.09f * r),
-                        kFirstFall + 16 + 12 * half + 3 * k, 2);
+                        kFirstFall + 46 + 12 * half + 3 * k, 2);
             }
         }
         break;
@@ -456,10 +457,17 @@ Starts StartPlaces(ArenaShape shape, float r, int bots) {
         circle(0.62f * r, 90.0f, 360.0f / static_cast<float>(bots));
         break;
     case ArenaShape::Ring: {
-        // On the ring that stays, so nobody starts on a tile that falls.
+        // On the ring that stays, so nobody starts on a tile that falls. The player's neighbours on the ring
+        // reach it first, so the seats go out from it on both sides in turn and the later, seasoned slots
+        // start across the hole.
         const float middle = 0.49f * r;
+        const float step = 360.0f / static_cast<float>(bots + 1);
         starts.player = Polar(middle, 270.0f);
-        circle(middle, 270.0f + 360.0f / static_cast<float>(bots + 1), 360.0f / static_cast<float>(bots + 1));
+        for (int i = 0; i < bots; ++i) {
+            const int away = i / 2 + 1;
+            starts.bots.push_back(
+                Polar(middle, 270.0f + step * static_cast<float>(i % 2 == 0 ? away : -away)));
+        }
         break;
     }
     case ArenaShape::Cross: {
@@ -471,7 +479,8 @@ Starts StartPlaces(ArenaShape shape, float r, int bots) {
             }
         }
         places.push_back(Polar(0.33f * r, 45.0f));
-        starts.bots.assign(places.begin(), places.begin() + bots);
+        // The later, seasoned slots take the far places.
+        starts.bots.assign(std::make_reverse_iterator(places.begin() + bots), places.rend());
         break;
     }
     case ArenaShape::Islands: {
@@ -484,7 +493,8 @@ Starts StartPlaces(ArenaShape shape, float r, int bots) {
             places.push_back(Polar(0.34f * r, 90.0f * static_cast<float>(i)));
         }
         places.push_back(Polar(0.45f * r, 45.0f));
-        starts.bots.assign(places.begin(), places.begin() + bots);
+        // The later, seasoned slots take the far places.
+        starts.bots.assign(std::make_reverse_iterator(places.begin() + bots), places.rend());
         break;
     }
     }
@@ -633,7 +643,7 @@ RegionPlan PlanRegions(ArenaShape shape, float r) {
     switch (shape) {
     case ArenaShape::Pair: {
         // Two wide platforms side by side.
-        const float side = 0.95f * r;
+        const float side = 1.1f * r;
         plan.platforms = {{{-gap * 0.5f - side, -side * 0.5f}, {-gap * 0.5f, side * 0.5f}},
                           {{gap * 0.5f, -side * 0.5f}, {gap * 0.5f + side, side * 0.5f}}};
         plan.bridges.push_back(Join(plan, 0, 1, true, 0.0f, 0.75f * side));
