@@ -173,12 +173,24 @@ def summarise(rows, failures, levels, args, elapsed):
         rates = per_level(medium, levels, win_rate)
         curve = smooth(rates)
         off = [(level, rate, fit) for level, rate, fit in zip(levels, rates, curve) if rate == rate and abs(rate - fit) > 15]
-        first = rates[0] if rates else float("nan")
-        last = rates[-1] if rates else float("nan")
-        goals.append((f"medium win rate at level {levels[0]}: {first:.0f}% (goal >= 85%)", first >= 85))
-        goals.append((f"medium win rate at level {levels[-1]}: {last:.0f}% (goal 30-50%)", 30 <= last <= 50))
+        # The ends are read from the curve: one level's few matches move its rate in steps of a quarter or
+        # more, so the level alone says little about where the curve starts and ends.
+        counts = [sum(row["level"] == level for row in medium) for level in levels]
+
+        def end(i):
+            return curve[i], rates[i], counts[i]
+
+        first, first_alone, first_count = end(0)
+        last, last_alone, last_count = end(-1)
+        goals.append((f"medium win rate at level {levels[0]}: {first:.0f}% on the curve ({first_alone:.0f}% in "
+                      f"its own {first_count} matches; goal >= 85%)", first >= 85))
+        goals.append((f"medium win rate at level {levels[-1]}: {last:.0f}% on the curve ({last_alone:.0f}% in "
+                      f"its own {last_count} matches; goal 30-50%)", 30 <= last <= 50))
+        per = statistics.mean(counts)
         goals.append((f"levels more than 15 points off the running median of the medium win rate: {len(off)}"
-                      + (f" (first: {', '.join(str(level) for level, _, _ in off[:8])})" if off else ""), not off))
+                      + (f" (first: {', '.join(str(level) for level, _, _ in off[:8])})" if off else "")
+                      + f"; a level's rate rests on {per:.0f} medium matches, so one match is "
+                      f"{100.0 / per if per else 0:.0f} points", not off))
     total = sum(knockouts(row) for row in rows)
     selfs = sum(row["self_falls"] for row in rows)
     share = 100.0 * selfs / total if total else 0.0

@@ -13,6 +13,10 @@ TOOL = Path(__file__).resolve().parents[2] / "tools" / "balance_report.py"
 BINARY = os.environ.get("SPRITZEL_BINARY", "build/spritzel")
 
 
+sys.path.insert(0, str(TOOL.parent))
+import balance_report  # noqa: E402  (the tool's own folder, added above)
+
+
 def report(*args):
     return subprocess.run([sys.executable, str(TOOL), *args], capture_output=True, text=True, timeout=300)
 
@@ -56,6 +60,26 @@ class BalanceReport(unittest.TestCase):
             self.assertEqual(run.returncode, 1)
             self.assertIn("0 matches (1 failed runs)", run.stdout)
             self.assertIn("failed: level 5 classic seed 1 easy: status 1", run.stdout)
+
+    def test_the_win_rate_goals_read_the_curve_not_one_level(self):
+        # Levels 1-30 won half the time, except that the last level's four matches all went one way: the
+        # curve there is still 50%, which the goal reads, and the level's own rate is shown beside it.
+        def row(level, won):
+            return {"level": level, "family": "plain", "mode": "classic", "seed": 1, "skill": "medium",
+                    "result": "won" if won else "lost", "seconds": 40.0, "first_knockout_seconds": 5.0,
+                    "knockouts_by_player": 1, "knockouts_by_bots": 0, "self_falls": 0, "player_fall": "",
+                    "longest_contact_seconds": 0.0, "locks": 0, "pickups": 0, "madness": 0,
+                    "survive_clock_reached": 0}
+        levels = list(range(1, 31))
+        rows = [row(level, won) for level in levels[:-1] for won in (True, False, True, False)]
+        rows += [row(30, True) for _ in range(4)]
+        args = balance_report.argparse.Namespace(modes=["classic"], seeds=1, skills=["medium"], jobs=1)
+        lines = balance_report.summarise(rows, [], levels, args, 1.0)
+        self.assertIn("  [met] medium win rate at level 30: 50% on the curve (100% in its own 4 matches; "
+                      "goal 30-50%)", lines)
+        self.assertIn("  [NOT met] medium win rate at level 1: 50% on the curve (50% in its own 4 matches; "
+                      "goal >= 85%)", lines)
+        self.assertTrue(any("one match is 25 points" in line for line in lines))
 
 
 if __name__ == "__main__":
