@@ -62,7 +62,7 @@ struct StrengthPoint {
 };
 using StrengthTable = std::array<StrengthPoint, 5>;
 constexpr StrengthTable kStrength = {{{8, 0.0f}, {15, 0.25f}, {40, 0.5f}, {90, 0.75f}, {180, 1.5f}}};
-constexpr StrengthTable kRegionStrength = {{{8, 0.0f}, {15, 0.325f}, {40, 0.65f}, {90, 0.975f}, {180, 2.6f}}};
+constexpr StrengthTable kRegionStrength = {{{8, 0.0f}, {15, 0.325f}, {40, 0.65f}, {90, 0.975f}, {180, 4.0f}}};
 
 float Strength(const StrengthTable& table, int level) {
     if (level <= table.front().level) {
