@@ -15,6 +15,7 @@ import argparse
 import csv
 import html
 import json
+import math
 import os
 import statistics
 import subprocess
@@ -155,6 +156,13 @@ def smooth(values, width=15):
     return out
 
 
+def chance_off(count, fit, points=15.0):
+    """How likely `count` matches won at a true rate of `fit`% land more than `points` off it by chance."""
+    p = min(max(fit / 100.0, 0.0), 1.0)
+    return sum(math.comb(count, k) * p ** k * (1.0 - p) ** (count - k)
+               for k in range(count + 1) if abs(100.0 * k / count - fit) > points)
+
+
 def summarise(rows, failures, levels, args, elapsed):
     lines = [f"{len(rows)} matches ({len(failures)} failed runs) on {len(levels)} levels, "
              f"{', '.join(args.modes)}; seeds {args.seeds}; skills {', '.join(args.skills)}; "
@@ -187,10 +195,13 @@ def summarise(rows, failures, levels, args, elapsed):
         goals.append((f"medium win rate at level {levels[-1]}: {last:.0f}% on the curve ({last_alone:.0f}% in "
                       f"its own {last_count} matches; goal 30-50%)", 30 <= last <= 50))
         per = statistics.mean(counts)
+        # What chance alone puts off the curve, were every level's true rate the curve's.
+        by_chance = sum(chance_off(count, fit) for count, fit in zip(counts, curve) if count and fit == fit)
         goals.append((f"levels more than 15 points off the running median of the medium win rate: {len(off)}"
                       + (f" (first: {', '.join(str(level) for level, _, _ in off[:8])})" if off else "")
                       + f"; a level's rate rests on {per:.0f} medium matches, so one match is "
-                      f"{100.0 / per if per else 0:.0f} points", not off))
+                      f"{100.0 / per if per else 0:.0f} points, and chance alone would put {by_chance:.0f} "
+                      "levels off", not off))
     total = sum(knockouts(row) for row in rows)
     selfs = sum(row["self_falls"] for row in rows)
     share = 100.0 * selfs / total if total else 0.0
