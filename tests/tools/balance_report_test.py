@@ -81,6 +81,13 @@ class BalanceReport(unittest.TestCase):
                       "goal >= 85%)", lines)
         self.assertTrue(any("one match is 25 points" in line for line in lines))
 
+    def test_chance_alone_puts_a_level_off_the_curve_as_the_binomial_says(self):
+        # 4 matches at 50%: every result but two wins is 25 points off or more; 10 at 50%: 4 to 6 wins
+        # stay inside; a level that cannot lose never strays.
+        for count, fit, expected in ((4, 50.0, 10 / 16), (10, 50.0, 1 - (210 + 252 + 210) / 1024), (20, 100.0, 0.0)):
+            with self.subTest(count=count, fit=fit):
+                self.assertAlmostEqual(balance_report.chance_off(count, fit), expected)
+
 
 if __name__ == "__main__":
     unittest.main()
