@@ -39,13 +39,13 @@ constexpr std::array<Band, 8> kBands = {{
 // After its first knock-out a fighter's water throws a fresh bot at the speed cap, so a match lasts about as
 // long as finding the lobby takes: the room to roam sets its length. Regions split that room with gaps, and
 // the shrinking floors lose it to holes, narrow arms and falling tiles, so both are drawn larger than the
-// table's radius.
-float RoomFor(content::ArenaFamily family) {
+// table's radius; the islands most of all, whose far islands hold more than half their floor and go first.
+float RoomFor(content::ArenaFamily family, ArenaShape shape) {
     switch (family) {
     case content::ArenaFamily::Regions:
         return 1.14f;
     case content::ArenaFamily::Platforms:
-        return 1.4f;
+        return shape == ArenaShape::Islands ? 1.55f : 1.4f;
     default:
         return 1.0f;
     }
@@ -854,7 +854,8 @@ content::ArenaData GenerateArena(int level) {
     arena.shape = design.shape;
     arena.family = design.family;
     // Neighbouring levels differ a little in size so that no two feel the same.
-    arena.size = rules.radius * RoomFor(arena.family) + static_cast<float>((level * 7) % 5 - 2) * 0.5f;
+    arena.size =
+        rules.radius * RoomFor(arena.family, arena.shape) + static_cast<float>((level * 7) % 5 - 2) * 0.5f;
     const float r = arena.size;
     if (arena.family == content::ArenaFamily::Platforms) {
         Shrinking layout = ShrinkingFloor(arena.shape, r);
