@@ -12,13 +12,15 @@
 //     shades vertices and bins triangles): the part of a frame no other core can take over;
 //   - draw_calls (3D and UI together), ui_draw_calls, batches, instances, triangles of the last frame;
 //   - drops: water drops in flight at the end; allocations_per_frame: operator new calls per frame anywhere
-//     in the process (the game's own code; the GL driver's and the UI library's malloc are not counted,
-//     nor the autopilot's reading of the match);
+//     in the process and Bullet's own allocations (the game's own code; the GL driver's and the UI
+//     library's malloc are not counted, nor the autopilot's reading of the match);
 //     allocating_frames: how many of the measured frames allocated at all (the match's events: a
 //     knock-out, a pickup, the player's fall), which tells them from the steady frames between;
 //   - BM_MatchFrameHeadless: the same match without drawing, for what the game itself costs.
 //
-// The window opens at 540x960 (--window=WxH for another size). It needs a display:
+// SPRITZEL_ALLOC_TRACE=1 prints the stack of every allocation in the measured frames, then the frame's
+// number (see AllocationCounter.h). The window opens at 540x960 (--window=WxH for another size). It needs a
+// display:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/MatchRenderBench
 // llvmpipe's threads (LP_NUM_THREADS) and GALLIUM_* settings are the environment's; the label says what
 // the driver is and the bench prints LP_NUM_THREADS as it found it.
@@ -150,19 +152,28 @@ void MatchFrames(benchmark::State& state, bool drawn) {
     const double mainThreadBefore = ThreadCpuSeconds();
     int64_t frames = 0;
     int64_t allocatingFrames = 0;
+    const bool tracing = bench::TracingAllocations();
     for (auto _ : state) {
         const uint64_t frameStart = bench::AllocationCount();
-        if (session) {
-            if (!session->Step(kFrame)) {
-                state.SkipWithError("the window closed");
-                break;
+        {
+            const bench::TracedScope traced;
+            if (session) {
+                if (!session->Step(kFrame)) {
+                    state.SkipWithError("the window closed");
+                    break;
+                }
+                gl->Finish();
+            } else {
+                game.Frame(kFrame);
             }
-            gl->Finish();
-        } else {
-            game.Frame(kFrame);
+        }
+        const uint64_t frameAllocations = bench::AllocationCount() - frameStart;
+        if (tracing && frameAllocations > 0) {
+            std::fprintf(stderr, "frame %lld: %llu allocations (stacks above)\n",
+                         static_cast<long long>(frames), static_cast<unsigned long long>(frameAllocations));
         }
         ++frames;
-        allocatingFrames += bench::AllocationCount() != frameStart ? 1 : 0;
+        allocatingFrames += frameAllocations > 0 ? 1 : 0;
     }
     const uint64_t allocations = bench::AllocationCount() - allocationsBefore;
     state.counters["main_thread_ms"] =
@@ -219,6 +230,7 @@ bool ParseOptions(int& argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    bench::CountBulletAllocations();
     engine::Log::SetEchoToStderr(false);
     if (!ParseOptions(argc, argv)) {
         return EXIT_FAILURE;
