@@ -131,6 +131,9 @@ Scheduler::Scheduler(const Time& time)
     // A full lobby's water keeps a few thousand life timers pending.
     mInvokeSlots.reserve(4096);
     mFreeInvokeSlots.reserve(4096);
+    // Routines run on events (a knock-out, a pickup, a fall): a lobby has a few dozen at once.
+    mRoutineSlots.reserve(256);
+    mFreeRoutineSlots.reserve(256);
 }
 
 Scheduler::~Scheduler() {
@@ -163,6 +166,8 @@ RoutineHandle Scheduler::Start(ScheduleOwner& owner, Routine routine) {
     } else {
         slot = static_cast<uint32_t>(mRoutineSlots.size());
         mRoutineSlots.emplace_back();
+        // Every slot can be free at once: freeing one never grows the free list.
+        mFreeRoutineSlots.reserve(mRoutineSlots.capacity());
     }
     RoutineEntry& entry = mRoutineSlots[slot];
     entry.owner = &owner;
@@ -275,6 +280,7 @@ void Scheduler::Schedule(ScheduleOwner& owner, std::string_view name, std::funct
     } else {
         slot = static_cast<uint32_t>(mInvokeSlots.size());
         mInvokeSlots.emplace_back();
+        mFreeInvokeSlots.reserve(mInvokeSlots.capacity());
     }
     InvokeEntry& entry = mInvokeSlots[slot];
     entry.owner = &owner;

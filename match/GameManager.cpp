@@ -105,6 +105,9 @@ void GameManagerT<Family>::Start() {
         this->SumBots();
     }
     const int botCount = this->BotCount();
+    // A knock-out starts routines (the bot's removal, the kill animation) that can overlap for every bot
+    // at once: room for them now, so that a knock-out's frame does not grow the list.
+    ReserveScheduled(16, static_cast<size_t>(botCount) + 16);
     this->botTargetScale.assign(static_cast<size_t>(botCount), glm::vec3(0.0f));
     speeds.assign(static_cast<size_t>(botCount), glm::vec3(0.0f));
     this->bots.resize(static_cast<size_t>(std::max<int>(botCount, static_cast<int>(this->bots.size()))));
