@@ -53,7 +53,23 @@ bool MoveAside(const std::filesystem::path& path, std::filesystem::path& movedTo
 }
 } // namespace
 
-PrefStore::PrefStore() = default;
+namespace {
+// A match dirties a few dozen keys between saves (the bots' credit slots, the counters, the boosters').
+constexpr int kSpareDirtyKeys = 64;
+constexpr size_t kSpareKeyBytes = 48;
+} // namespace
+
+PrefStore::PrefStore() {
+    // The spare nodes are made now, with room for a long key, so that marking a key in play only reuses one.
+    DirtySet making;
+    mSpareDirty.reserve(kSpareDirtyKeys);
+    for (int i = 0; i < kSpareDirtyKeys; ++i) {
+        std::string key;
+        key.reserve(kSpareKeyBytes);
+        key.assign(std::to_string(i));
+        mSpareDirty.push_back(making.extract(making.insert(std::move(key)).first));
+    }
+}
 PrefStore::~PrefStore() = default;
 
 std::unique_ptr<PrefStore> PrefStore::Open(const std::filesystem::path& path) {
@@ -111,6 +127,10 @@ void PrefStore::MarkDirty(std::string_view key) {
     }
     if (mSpareDirty.empty()) {
         mDirty.emplace(key);
+        // Every dirty key goes back to the spares at the next save: room for them all now.
+        if (mSpareDirty.capacity() < mDirty.size()) {
+            mSpareDirty.reserve(2 * mDirty.size());
+        }
         return;
     }
     DirtySet::node_type node = std::move(mSpareDirty.back());

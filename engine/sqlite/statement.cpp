@@ -16,13 +16,30 @@ Database::Database(const std::filesystem::path& path) {
 }
 
 bool Database::Execute(std::string_view sql) {
-    char* message = nullptr;
-    const std::string text(sql);
-    if (const int rc = sqlite3_exec(mDb.get(), text.c_str(), nullptr, nullptr, &message); rc != SQLITE_OK) {
-        mCode = rc & 0xFF;
-        mError = message ? message : sqlite3_errmsg(mDb.get());
-        sqlite3_free(message);
-        return false;
+    // Statement by statement over the text itself: copying it for sqlite3_exec would allocate on every save.
+    const char* next = sql.data();
+    const char* const end = sql.data() + sql.size();
+    while (next < end) {
+        sqlite3_stmt* raw = nullptr;
+        const char* tail = nullptr;
+        int rc = sqlite3_prepare_v2(mDb.get(), next, static_cast<int>(end - next), &raw, &tail);
+        if (rc == SQLITE_OK && raw) {
+            while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+            }
+            rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+        }
+        if (rc != SQLITE_OK) {
+            mCode = rc & 0xFF;
+            mError = sqlite3_errmsg(mDb.get()); // read before the finalize below can replace it
+        }
+        sqlite3_finalize(raw); // a no-op on null
+        if (rc != SQLITE_OK) {
+            return false;
+        }
+        if (!raw) { // only blanks or a comment were left
+            break;
+        }
+        next = tail;
     }
     return true;
 }
