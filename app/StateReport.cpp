@@ -156,7 +156,13 @@ std::string JsonLine(const nlohmann::ordered_json& value) {
 
 StateReport::StateReport(engine::SceneRuntime& runtime)
     : mRuntime(runtime)
-    , mListener(engine::Log::AddListener([this](std::string_view line) { mLog.emplace_back(line); })) {}
+    , mListener(engine::Log::AddListener([this](std::string_view line) {
+        mLogText.append(line);
+        mLogEnds.push_back(mLogText.size());
+    })) {
+    mLogText.reserve(4096);
+    mLogEnds.reserve(64);
+}
 
 StateReport::~StateReport() {
     engine::Log::RemoveListener(mListener);
@@ -253,8 +259,15 @@ Json StateReport::Take() {
     });
     state["pools"] = std::move(pools);
 
-    state["log"] = mLog;
-    mLog.clear();
+    Json log = Json::array();
+    size_t begin = 0;
+    for (const size_t end : mLogEnds) {
+        log.push_back(mLogText.substr(begin, end - begin));
+        begin = end;
+    }
+    state["log"] = std::move(log);
+    mLogText.clear();
+    mLogEnds.clear();
     engine::Audio& audio = mRuntime.Get<engine::Audio>();
     Json started = Json::array();
     audio.ForEachStartSince(mAudioCursor,

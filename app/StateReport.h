@@ -39,7 +39,10 @@ public:
 
 private:
     engine::SceneRuntime& mRuntime;
-    std::vector<std::string> mLog;
+    // The log lines since the last report, end to end, and where each ends: cleared, never freed, so that
+    // a line logged in play reuses the room the earlier ones took.
+    std::string mLogText;
+    std::vector<size_t> mLogEnds;
     uint64_t mAudioCursor = 0;
     int mListener;
     std::vector<std::pair<std::string, std::function<nlohmann::ordered_json()>>> mSections;
