@@ -6,7 +6,8 @@
 namespace engine::offline {
 
 Worker::Worker()
-    : mThread([this] { Loop(); }) {}
+    : mJobs(kJobRoom)
+    , mThread([this] { Loop(); }) {}
 
 Worker::~Worker() {
     {
@@ -21,7 +22,7 @@ Worker::~Worker() {
 void Worker::Run(std::function<void()> job) {
     {
         std::lock_guard lock(mMutex);
-        mJobs.push_back(std::move(job));
+        Push(std::move(job));
     }
     mWake.notify_one();
 }
@@ -47,24 +48,23 @@ void Worker::Pump() {
 
 void Worker::WaitIdle() {
     std::unique_lock lock(mMutex);
-    mIdle.wait(lock, [this] { return mJobs.empty() && !mBusy; });
+    mIdle.wait(lock, [this] { return mJobCount == 0 && !mBusy; });
 }
 
 void Worker::Loop() {
     std::unique_lock lock(mMutex);
     for (;;) {
-        mWake.wait(lock, [this] { return mStop || !mJobs.empty(); });
-        if (mJobs.empty()) {
+        mWake.wait(lock, [this] { return mStop || mJobCount > 0; });
+        if (mJobCount == 0) {
             return; // stopping, and everything posted has run
         }
-        std::function<void()> job = std::move(mJobs.front());
-        mJobs.pop_front();
+        std::function<void()> job = PopFront();
         mBusy = true;
         lock.unlock();
         job();
         lock.lock();
         mBusy = false;
-        if (mJobs.empty()) {
+        if (mJobCount == 0) {
             mIdle.notify_all();
         }
     }

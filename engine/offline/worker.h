@@ -10,8 +10,8 @@
 // the lines reach the engine log on the main thread at the next Pump (the log is not thread-safe).
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -22,6 +22,10 @@ namespace engine::offline {
 
 class Worker {
 public:
+    // Jobs held without growing: room for a busy frame's disk work (a match's end posts a few dozen
+    // analytics lines).
+    static constexpr size_t kJobRoom = 64;
+
     Worker();
     ~Worker();
     Worker(const Worker&) = delete;
@@ -42,12 +46,39 @@ private:
     std::mutex mMutex;
     std::condition_variable mWake;
     std::condition_variable mIdle;
-    std::deque<std::function<void()>> mJobs;
+    // A ring of jobs, mJobCount of them from mJobHead: a deque would allocate a block every few dozen jobs.
+    void Push(std::function<void()> job);
+    std::function<void()> PopFront();
+    std::vector<std::function<void()>> mJobs;
+    size_t mJobHead = 0;
+    size_t mJobCount = 0;
     std::vector<std::string> mReports;
     std::vector<std::string> mReportsOut;
     bool mBusy = false;
     bool mStop = false;
     std::thread mThread; // last: starts once the rest exists
 };
+
+inline void Worker::Push(std::function<void()> job) {
+    if (mJobCount == mJobs.size()) {
+        // Full: unroll the ring into a larger one, oldest first.
+        std::vector<std::function<void()>> larger(std::max(2 * mJobs.size(), kJobRoom));
+        for (size_t i = 0; i < mJobCount; ++i) {
+            larger[i] = std::move(mJobs[(mJobHead + i) % mJobs.size()]);
+        }
+        mJobs.swap(larger);
+        mJobHead = 0;
+    }
+    mJobs[(mJobHead + mJobCount) % mJobs.size()] = std::move(job);
+    ++mJobCount;
+}
+
+inline std::function<void()> Worker::PopFront() {
+    std::function<void()> job = std::move(mJobs[mJobHead]);
+    mJobs[mJobHead] = nullptr;
+    mJobHead = (mJobHead + 1) % mJobs.size();
+    --mJobCount;
+    return job;
+}
 
 } // namespace engine::offline

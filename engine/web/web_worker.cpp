@@ -17,14 +17,13 @@ Worker::~Worker() {
 // A job that posts another finishes first: the new one runs after it, so jobs keep the order they were
 // posted in, as on the thread.
 void Worker::Run(std::function<void()> job) {
-    mJobs.push_back(std::move(job));
+    Push(std::move(job));
     if (mBusy) {
         return;
     }
     mBusy = true;
-    while (!mJobs.empty()) {
-        std::function<void()> next = std::move(mJobs.front());
-        mJobs.pop_front();
+    while (mJobCount > 0) {
+        std::function<void()> next = PopFront();
         next();
         DataFolderWritten();
     }
