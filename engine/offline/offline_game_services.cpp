@@ -9,6 +9,7 @@
 #include "engine/ui.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace engine::offline {
 
@@ -64,10 +65,60 @@ struct OfflineGameServices::Store {
         return true;
     }
 
+    // Main thread: holds a new best for the worker, reusing a slot's room.
+    void Hold(std::string_view id, int64_t score, std::string_view achievedAt) {
+        const std::lock_guard lock(pendingMutex);
+        if (pendingCount == pending.size()) {
+            pending.emplace_back();
+        }
+        PendingScore& slot = pending[pendingCount++];
+        slot.id.assign(id);
+        slot.score = score;
+        slot.achievedAt.assign(achievedAt);
+    }
+
+    // Worker: writes every best held so far, in the order reported.
+    void WriteHeld(Worker& worker) {
+        size_t count = 0;
+        {
+            const std::lock_guard lock(pendingMutex);
+            pending.swap(writing);
+            count = pendingCount;
+            pendingCount = 0;
+        }
+        for (size_t i = 0; i < count; ++i) {
+            const PendingScore& held = writing[i];
+            upsert->Reset();
+            upsert->Bind(1, held.id);
+            upsert->Bind(2, static_cast<long long>(held.score));
+            upsert->Bind(3, held.achievedAt);
+            if (upsert->Step() != SQLITE_DONE) {
+                worker.Report("leaderboards: cannot store the score of " + held.id + " in " + path.string() +
+                              ": " + sqlite3_errmsg(db.get()));
+            }
+        }
+    }
+
     std::filesystem::path path;
     sqlite::Database db;
     std::unique_ptr<sqlite::Statement> upsert;
     std::unique_ptr<sqlite::Statement> insertRun;
+
+    // Bests reported and not yet written. The two lists trade places at each write and keep their slots,
+    // so that a report in play only copies into room made before.
+    struct PendingScore {
+        PendingScore() {
+            id.reserve(64);
+            achievedAt.reserve(sizeof(TimestampBuffer));
+        }
+        std::string id;
+        int64_t score = 0;
+        std::string achievedAt;
+    };
+    std::mutex pendingMutex;
+    std::vector<PendingScore> pending = std::vector<PendingScore>(4);
+    std::vector<PendingScore> writing = std::vector<PendingScore>(4);
+    size_t pendingCount = 0;
 };
 
 OfflineGameServices::OfflineGameServices(SceneRuntime& runtime, const std::filesystem::path& storeFile,
@@ -101,6 +152,10 @@ OfflineGameServices::OfflineGameServices(SceneRuntime& runtime, const std::files
 }
 
 OfflineGameServices::~OfflineGameServices() {
+    // Score jobs hold the store by a plain pointer (ReportScore): they must all have run before it goes.
+    if (mStore) {
+        mWorker->WaitIdle();
+    }
     if (Button* close = mCloseButton.Get()) {
         close->onClick.RemoveAllListeners();
     }
@@ -132,33 +187,53 @@ void OfflineGameServices::ReportScore(int64_t score, std::string_view leaderboar
     if (problem.empty()) {
         const auto found = mBest.find(leaderboardId);
         if (found == mBest.end() || score > found->second.score) {
-            Best best{score, UtcTimestamp(std::chrono::system_clock::now(), false)};
+            TimestampBuffer buffer;
+            const std::string_view now = UtcTimestamp(std::chrono::system_clock::now(), false, buffer);
             if (mStore) {
-                mWorker->Run([store = mStore, worker = mWorker.get(), id = std::string(leaderboardId), best] {
-                    sqlite::Statement& upsert = *store->upsert;
-                    upsert.Reset();
-                    upsert.Bind(1, id);
-                    upsert.Bind(2, static_cast<long long>(best.score));
-                    upsert.Bind(3, best.achievedAt);
-                    if (upsert.Step() != SQLITE_DONE) {
-                        worker->Report("leaderboards: cannot store the score of " + id + " in " +
-                                       store->path.string() + ": " + sqlite3_errmsg(store->db.get()));
-                    }
-                });
+                mStore->Hold(leaderboardId, score, now);
+                // Two pointers fit std::function's own room, where the score and the shared store would
+                // not; the destructor waits for the worker, so the store outlives the job.
+                mWorker->Run([store = mStore.get(), worker = mWorker.get()] { store->WriteHeld(*worker); });
             }
-            mBest.insert_or_assign(std::string(leaderboardId), std::move(best));
+            if (found == mBest.end()) {
+                BestSet::node_type node = TakeSpareBest(leaderboardId);
+                node.mapped().score = score;
+                node.mapped().achievedAt.assign(now);
+                mBest.insert(std::move(node));
+            } else {
+                found->second.score = score;
+                found->second.achievedAt.assign(now);
+            }
         }
     } else {
         Log::Line("leaderboards: score for ", leaderboardId, " not taken: ", problem);
     }
-    mDeferred.Later([ok = problem.empty(), done = std::move(done)] {
-        if (done) {
-            done(ok);
-        }
-    });
+    mDeferred.Later(std::move(done), problem.empty());
+}
+
+OfflineGameServices::BestSet::node_type OfflineGameServices::TakeSpareBest(std::string_view leaderboardId) {
+    const auto spare =
+        std::find_if(mSpareBests.begin(), mSpareBests.end(),
+                     [&](const BestSet::node_type& node) { return node.key() == leaderboardId; });
+    if (spare == mSpareBests.end()) {
+        BestSet making;
+        return making.extract(making.emplace(std::string(leaderboardId), Best{}).first);
+    }
+    BestSet::node_type node = std::move(*spare);
+    mSpareBests.erase(spare);
+    return node;
 }
 
 void OfflineGameServices::DeclareLeaderboard(LeaderboardInfo info) {
+    // A board without a best gets its entry made now, so that its first score in play only fills it in.
+    const bool held = mBest.find(info.id) != mBest.end() ||
+                      std::any_of(mSpareBests.begin(), mSpareBests.end(),
+                                  [&](const BestSet::node_type& node) { return node.key() == info.id; });
+    if (!held && !info.id.empty() && info.id.size() <= kMaxIdLength) {
+        BestSet::node_type node = TakeSpareBest(info.id);
+        node.mapped().achievedAt.reserve(sizeof(TimestampBuffer));
+        mSpareBests.push_back(std::move(node));
+    }
     for (LeaderboardInfo& declared : mDeclared) {
         if (declared.id == info.id) {
             declared.title = std::move(info.title);

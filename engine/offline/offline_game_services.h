@@ -74,7 +74,13 @@ private:
     std::shared_ptr<ServiceScreens> mScreens;
     std::shared_ptr<Store> mStore;
     Deferred mDeferred;
-    std::map<std::string, Best, std::less<>> mBest;
+    using BestSet = std::map<std::string, Best, std::less<>>;
+    // The entry of a board's first best: made ahead when the board is declared, else now.
+    BestSet::node_type TakeSpareBest(std::string_view leaderboardId);
+
+    BestSet mBest;
+    // Entries made ahead for declared boards that hold no best yet.
+    std::vector<BestSet::node_type> mSpareBests;
     std::vector<LeaderboardInfo> mDeclared;
     std::vector<Run> mBestRuns; // best first
     Ref<GameObject> mScreen;

@@ -19,21 +19,29 @@ uint64_t Mix(uint64_t value) {
 
 } // namespace
 
-std::string UtcTimestamp(std::chrono::system_clock::time_point when, bool milliseconds) {
+std::string_view UtcTimestamp(std::chrono::system_clock::time_point when, bool milliseconds,
+                              TimestampBuffer& out) {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
     std::tm utc{};
     gmtime_r(&seconds, &utc);
-    char buffer[40];
-    std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S", &utc);
-    std::string text = buffer;
+    size_t length = std::strftime(out.data(), out.size(), "%Y-%m-%dT%H:%M:%S", &utc);
     if (milliseconds) {
         const auto sinceSecond = when - std::chrono::system_clock::from_time_t(seconds);
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(sinceSecond).count();
-        std::snprintf(buffer, sizeof buffer, ".%03d", static_cast<int>(ms < 0 ? 0 : ms % 1000));
-        text += buffer;
+        const int written = std::snprintf(out.data() + length, out.size() - length, ".%03d",
+                                          static_cast<int>(ms < 0 ? 0 : ms % 1000));
+        length += written > 0 ? static_cast<size_t>(written) : 0;
     }
-    text += 'Z';
-    return text;
+    if (length + 1 < out.size()) {
+        out[length++] = 'Z';
+        out[length] = '\0';
+    }
+    return std::string_view(out.data(), length);
+}
+
+std::string UtcTimestamp(std::chrono::system_clock::time_point when, bool milliseconds) {
+    TimestampBuffer buffer;
+    return std::string(UtcTimestamp(when, milliseconds, buffer));
 }
 
 std::string LocalMinute(std::string_view utcTimestamp) {

@@ -13,6 +13,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -101,6 +102,45 @@ TEST(OfflineLeaderboards, KeepsTheBestScorePerBoardWithItsTimeAcrossOpenings) {
     reopened.services->Flush();
     Platform third(dir / "store.db");
     EXPECT_EQ(third.Best(kLevels), 6);
+}
+
+// Reports wait for the worker in slots that are reused from write to write: more of them than the slots
+// made ahead, in one frame and with the game closed at once, must still each store its own board's best,
+// with no slot's earlier board or score written in its place.
+TEST(OfflineLeaderboards, EveryReportOfAFrameIsStoredAsItsOwnEvenWhenTheGameClosesAtOnce) {
+    struct Case {
+        std::string id;
+        std::vector<int64_t> scores; // reported in this order
+        int64_t best;
+    };
+    const std::vector<Case> cases = {
+        {kKills, {3, 9, 4, 12}, 12}, {kLevels, {7}, 7},           {"board-3", {1, 2, 3}, 3},
+        {"board-4", {30, 10}, 30},   {"board-5", {5, 50, 6}, 50}, {"board-6", {8}, 8},
+    };
+    test::TempDir dir;
+    {
+        Platform platform(dir / "store.db");
+        platform.games().DeclareLeaderboard({kKills, "Knock-outs"}); // its first best was made ahead
+        ASSERT_EQ(platform.SignIn(), true);
+        // The second batch goes the other way round, so that a reused slot last held another board.
+        for (const int batch : {0, 1}) {
+            for (size_t step = 0; step < 4; ++step) {
+                for (size_t i = 0; i < cases.size(); ++i) {
+                    const Case& c = cases[batch == 0 ? i : cases.size() - 1 - i];
+                    if (step < c.scores.size()) {
+                        platform.games().ReportScore(c.scores[step] + batch * 100, c.id, nullptr);
+                    }
+                }
+            }
+            if (batch == 0) {
+                platform.services->Flush(); // every slot written and free for the next batch
+            }
+        }
+    } // closed in the frame of the second batch: no frame or flush has run since
+    Platform reopened(dir / "store.db");
+    for (const Case& c : cases) {
+        EXPECT_EQ(reopened.Best(c.id), c.best + 100) << c.id;
+    }
 }
 
 TEST(OfflineLeaderboards, ShareTheStoreFileWithThePreferences) {
