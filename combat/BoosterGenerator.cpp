@@ -21,6 +21,64 @@ void BoosterGeneratorT<Family>::Start() {
     engine::PlayerPrefs::SetInt(keys::kSpeedBoosterCount, 0);
     waterBoosterCount = 0;
     speedBoosterCount = 0;
+    // Each label made ahead joins the labels' folder when its pickup lands: room for them all there now.
+    if (engine::GameObject* labels = scene().FindWithTag("emptyBoosterItem")) {
+        engine::Transform& folder = labels->transform();
+        folder.ReserveChildren(static_cast<size_t>(folder.childCount() + mLabelsAhead));
+    }
+}
+
+template <class Family>
+void BoosterGeneratorT<Family>::MakePickupsAhead(int perKind) {
+    engine::Scene& scene = this->scene();
+    scene.BeginMadeAhead();
+    // Never put to use itself: what it holds leaves it for the root as it comes into play.
+    engine::GameObject& holder = scene.CreateObject("PickupsMadeAhead");
+    MakeAhead(waterRangeBoosterPrefab, perKind, holder.transform(), mWaterAhead);
+    MakeAhead(speedBoosterPrefab, perKind, holder.transform(), mSpeedAhead);
+    scene.EndMadeAhead();
+}
+
+template <class Family>
+void BoosterGeneratorT<Family>::MakeAhead(const engine::Template* prefab, int count,
+                                          engine::Transform& holder, MadeAhead& stock) {
+    if (!prefab || count <= 0) {
+        return;
+    }
+    stock.pickups.reserve(stock.pickups.size() + static_cast<size_t>(count));
+    stock.labels.reserve(stock.labels.size() + static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        engine::GameObject& pickup = scene().InstantiateInactive(*prefab, holder);
+        engine::GameObject* label = nullptr;
+        if (auto* text = pickup.GetComponent<BoosterText>(); text && text->labelPrefab()) {
+            label = &scene().InstantiateInactive(*text->labelPrefab(), holder);
+            ++mLabelsAhead;
+        }
+        stock.pickups.emplace_back(&pickup);
+        stock.labels.emplace_back(label);
+    }
+}
+
+template <class Family>
+engine::GameObject* BoosterGeneratorT<Family>::TakeMadeAhead(MadeAhead& stock) {
+    while (stock.next < stock.pickups.size()) {
+        const size_t taken = stock.next++;
+        engine::GameObject* pickup = stock.pickups[taken].Get();
+        if (!pickup) {
+            continue;
+        }
+        // Where a drop's new pickup would be: at the root, created now, awake and active.
+        pickup->transform().SetParent(nullptr, false);
+        scene().PutToUse(*pickup, true);
+        pickup->SetActive(true);
+        if (engine::GameObject* label = stock.labels[taken].Get()) {
+            if (auto* text = pickup->GetComponent<BoosterText>()) {
+                text->UseMadeAheadLabel(*label);
+            }
+        }
+        return pickup;
+    }
+    return nullptr;
 }
 
 template <class Family>
@@ -48,17 +106,19 @@ void BoosterGeneratorT<Family>::GenerateBooster() {
 
 template <class Family>
 void BoosterGeneratorT<Family>::GenerateWaterBooster() {
-    Drop(waterRangeBoosterPrefab, BoosterSpawnPoints, keys::kWaterBoosterCount, waterBoosterCount);
+    Drop(waterRangeBoosterPrefab, BoosterSpawnPoints, keys::kWaterBoosterCount, waterBoosterCount,
+         mWaterAhead);
 }
 
 template <class Family>
 void BoosterGeneratorT<Family>::GenerateSpeedBooster() {
-    Drop(speedBoosterPrefab, SpeedBoosterSpawnPoints, keys::kSpeedBoosterCount, speedBoosterCount);
+    Drop(speedBoosterPrefab, SpeedBoosterSpawnPoints, keys::kSpeedBoosterCount, speedBoosterCount,
+         mSpeedAhead);
 }
 
 template <class Family>
 void BoosterGeneratorT<Family>::Drop(const engine::Template* prefab, const std::vector<glm::vec3>& points,
-                                     const char* countKey, int& count) {
+                                     const char* countKey, int& count, MadeAhead& stock) {
     if (!prefab || points.empty()) {
         return;
     }
@@ -66,7 +126,8 @@ void BoosterGeneratorT<Family>::Drop(const engine::Template* prefab, const std::
     engine::PlayerPrefs::SetInt(countKey, count);
     spawnPointIndex = runtime().random.Range(0, static_cast<int>(points.size()));
     const glm::vec3& point = points[static_cast<size_t>(spawnPointIndex)];
-    engine::GameObject& pickup = scene().Instantiate(*prefab);
+    engine::GameObject* madeAhead = TakeMadeAhead(stock);
+    engine::GameObject& pickup = madeAhead ? *madeAhead : scene().Instantiate(*prefab);
     pickup.transform().SetPosition(glm::vec3(point.x, kPickupDropHeight<Family>, point.z));
     // The label is made at the pickup's first frame, by which time it carries this id.
     if (auto* text = pickup.GetComponent<BoosterText>()) {

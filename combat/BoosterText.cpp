@@ -7,14 +7,28 @@ void BoosterText::Start() {
     if (!mLabelPrefab || !emptyBoosterItem) {
         return;
     }
-    engine::GameObject& label =
-        scene().Instantiate(*mLabelPrefab, transform().position(), glm::quat(1, 0, 0, 0));
+    engine::GameObject& label = MakeLabel(transform().position());
     label.transform().SetParent(&emptyBoosterItem->transform(), false);
     mLabel = &label;
     mPlacement.Place(label, transform().position() + glm::vec3(0.0f, 10.0f, 0.0f));
     if (auto* marker = label.GetComponent<DestroyBooster>()) {
         marker->id = id;
     }
+}
+
+engine::GameObject& BoosterText::MakeLabel(const glm::vec3& position) {
+    engine::GameObject* label = mMadeAheadLabel.Get();
+    mMadeAheadLabel = nullptr;
+    if (!label) {
+        return scene().Instantiate(*mLabelPrefab, position, glm::quat(1, 0, 0, 0));
+    }
+    // As a new one: created now at the root, at this pose, awake and active.
+    label->transform().SetParent(nullptr, false);
+    label->transform().SetLocalPosition(position);
+    label->transform().SetLocalRotation(glm::quat(1, 0, 0, 0));
+    scene().PutToUse(*label, true);
+    label->SetActive(true);
+    return *label;
 }
 
 void BoosterText::Update() {

@@ -16,6 +16,10 @@ public:
     // The pickup's id, set by the booster spawner.
     int id = 0;
 
+    const engine::Template* labelPrefab() const { return mLabelPrefab; }
+    // A label made ahead from labelPrefab (not yet in use), to be put to use at start instead of a new one.
+    void UseMadeAheadLabel(engine::GameObject& label) { mMadeAheadLabel = &label; }
+
 protected:
     void Start() override;
     void Update() override;
@@ -24,6 +28,12 @@ protected:
     engine::Ref<engine::GameObject> mLabel;
     engine::Ref<engine::GameObject> emptyBoosterItem;
     ScreenLabelPlacement mPlacement;
+
+private:
+    // The label a new one would be: made ahead, else built now.
+    engine::GameObject& MakeLabel(const glm::vec3& position);
+
+    engine::Ref<engine::GameObject> mMadeAheadLabel;
 };
 
 // On the speed pickup.

@@ -772,6 +772,9 @@ bool BuildArena(engine::Scene& scene, const ArenaData& arena) {
     boosters.speedBoosterPrefab = templates.speedPickup;
     boosters.BoosterSpawnPoints = arena.waterBoosterPoints;
     boosters.SpeedBoosterSpawnPoints = arena.speedBoosterPoints;
+    // Two minutes of drops (a survive match's length) made at load; a longer match builds the later ones.
+    constexpr float kPickupsMadeAheadSeconds = 120.0f;
+    boosters.MakePickupsAhead(K::Boosters::MostDropsPerKind(kPickupsMadeAheadSeconds));
 
     GameObject& controller = scene.CreateObject("GameManager");
     controller.tag = "manager";

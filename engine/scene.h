@@ -88,6 +88,8 @@ public:
     // Appends as the last child.
     void SetParent(Transform* parent, bool worldPositionStays = true);
     int childCount() const { return static_cast<int>(mChildren.size()); }
+    // Room for this many children, made at load for a folder whose children come and go in play.
+    void ReserveChildren(size_t count) { mChildren.reserve(count); }
     Transform& GetChild(int index) const;
     int GetSiblingIndex() const;
     Transform* root();
