@@ -1,6 +1,8 @@
 // tests/combat/BoosterGeneratorTest.cpp: the pickup spawner: its 5-second ticks, the alternating kinds,
-// the cap of two of a kind, ids shared by both kinds, and labels removed by id when a pickup is taken.
+// the cap of two of a kind, ids shared by both kinds, labels removed by id when a pickup is taken, and
+// pickups made ahead that play as new ones.
 #include "engine/prefs.h"
+#include "engine/ui.h"
 
 #include "combat/BoosterText.h"
 #include "support/ArenaFixture.h"
@@ -8,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -27,9 +30,10 @@ std::ostream& operator<<(std::ostream& out, const Lying& lying) {
 
 Lying PickupsIn(ArenaFixture& arena) {
     Lying lying;
+    // Pickups made ahead and not yet dropped are not in the arena.
     arena.scene().ForEachObject([&](const engine::GameObject& object) {
-        lying.water += object.CompareTag("waterRangeBooster") ? 1 : 0;
-        lying.speed += object.CompareTag("speedUpBooster") ? 1 : 0;
+        lying.water += object.isLive() && object.CompareTag("waterRangeBooster") ? 1 : 0;
+        lying.speed += object.isLive() && object.CompareTag("speedUpBooster") ? 1 : 0;
     });
     return lying;
 }
@@ -37,7 +41,8 @@ Lying PickupsIn(ArenaFixture& arena) {
 std::vector<engine::GameObject*> Pickups(ArenaFixture& arena) {
     std::vector<engine::GameObject*> found;
     arena.scene().ForEachObject([&](const engine::GameObject& object) {
-        if (object.CompareTag("waterRangeBooster") || object.CompareTag("speedUpBooster")) {
+        if (object.isLive() &&
+            (object.CompareTag("waterRangeBooster") || object.CompareTag("speedUpBooster"))) {
             found.push_back(const_cast<engine::GameObject*>(&object));
         }
     });
@@ -186,6 +191,87 @@ TEST(BoosterGenerator, TakingAPickupRemovesExactlyItsLabel) {
         EXPECT_EQ(LabelIds(s.arena), remaining);
         const char* countKey = kind == "waterRangeBooster" ? "waterBoosterCount" : "speedBoosterCount";
         EXPECT_EQ(engine::PlayerPrefs::GetInt(countKey), 2 - takenOfKind);
+    }
+}
+
+// What a player sees of the pickups: each lying one's kind, place and id, and each label's id and place.
+std::vector<std::string> Seen(ArenaFixture& arena) {
+    std::vector<std::string> seen;
+    const auto describe = [](const char* what, int id, const glm::vec3& at) {
+        char line[128];
+        std::snprintf(line, sizeof line, "%s %d at %.3f %.3f %.3f", what, id, at.x, at.y, at.z);
+        return std::string(line);
+    };
+    for (engine::GameObject* pickup : Pickups(arena)) {
+        seen.push_back(describe(pickup->tag.c_str(), PickupId(*pickup), pickup->transform().position()));
+    }
+    engine::Transform& container = arena.labels().transform();
+    for (int i = 0; i < container.childCount(); ++i) {
+        const engine::GameObject& label = container.GetChild(i).gameObject();
+        if (const auto* marker = label.GetComponent<DestroyBooster>(); marker && label.activeInHierarchy()) {
+            seen.push_back(describe("label", marker->id, label.transform().position()));
+            // Its parts in play, and what they read.
+            std::vector<const engine::Transform*> parts{&label.transform()};
+            for (size_t part = 0; part < parts.size(); ++part) {
+                const engine::GameObject& object = parts[part]->gameObject();
+                const auto* text = object.GetComponent<engine::Text>();
+                seen.push_back(std::to_string(marker->id) + " " + object.name +
+                               (object.isLive() ? " live" : "") +
+                               (object.HasProvisionalId() ? " still made ahead" : "") +
+                               (text ? " reads " + text->text : ""));
+                for (int child = 0; child < parts[part]->childCount(); ++child) {
+                    parts.push_back(&parts[part]->GetChild(child));
+                }
+            }
+        }
+    }
+    std::sort(seen.begin(), seen.end());
+    return seen;
+}
+
+// Made ahead, a pickup and its label are put to use as new ones: the arena looks the same, moment by moment,
+// as when each drop builds them; a match that outlasts the pickups made ahead, or one whose pickup made ahead
+// is gone before its turn, builds the rest at the drop.
+TEST(BoosterGenerator, PickupsMadeAheadPlayAsBuiltOnesAndRunningOutBuildsTheRest) {
+    struct Case {
+        int madeAhead; // of each kind
+        bool firstGoesEarly;
+    };
+    const auto play = [](const Case& c) {
+        Spawning s;
+        if (c.madeAhead > 0) {
+            s.arena.boosterGenerator().MakePickupsAhead(c.madeAhead);
+        }
+        if (c.firstGoesEarly) {
+            s.arena.scene().ForEachObject([&](engine::GameObject& object) {
+                if (object.name == "PickupsMadeAhead" && object.transform().childCount() > 0) {
+                    s.arena.scene().DestroyImmediate(object.transform().GetChild(0).gameObject());
+                }
+            });
+        }
+        std::vector<std::vector<std::string>> moments;
+        for (const float at : {5.5f, 10.5f, 20.5f}) {
+            s.RunUntil(at);
+            moments.push_back(Seen(s.arena));
+        }
+        // The player takes a pickup, and the next drops follow.
+        engine::GameObject* target = Pickups(s.arena).front();
+        const glm::vec3 at = target->transform().position();
+        s.arena.Place(s.arena.player(), glm::vec3(at.x, 3.0f, at.z));
+        s.arena.Frames(3);
+        moments.push_back(Seen(s.arena));
+        s.arena.Place(s.arena.player(), glm::vec3(0.0f, 3.0f, 0.0f));
+        s.RunUntil(40.5f);
+        moments.push_back(Seen(s.arena));
+        return moments;
+    };
+    const std::vector<std::vector<std::string>> built = play({0, false});
+    ASSERT_EQ(built.size(), 5u);
+    EXPECT_FALSE(built[2].empty());
+    for (const Case c : {Case{1, false}, Case{2, false}, Case{3, true}, Case{13, false}, Case{13, true}}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.madeAhead << " made ahead" << (c.firstGoesEarly ? ", one gone" : ""));
+        EXPECT_EQ(play(c), built);
     }
 }
 

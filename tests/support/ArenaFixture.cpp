@@ -5,6 +5,7 @@
 #include "engine/physics.h"
 #include "engine/render.h"
 #include "engine/services.h"
+#include "engine/ui.h"
 
 #include "combat/BoosterFloat.h"
 #include "combat/BoosterText.h"
@@ -124,10 +125,15 @@ void ArenaFixture::MakeTemplates(const ArenaOptions& options) {
                 drop.bulletID = slot;
             })));
     }
-    mWaterLabel = &AddTemplate(std::make_unique<engine::Template>(
-        "WaterRangeLabel", [](engine::GameObject& root) { root.AddComponent<DestroyBooster>(); }));
-    mSpeedLabel = &AddTemplate(std::make_unique<engine::Template>(
-        "SpeedLabel", [](engine::GameObject& root) { root.AddComponent<DestroyBooster>(); }));
+    // A caption of its own, as the game's labels have, so that a label's parts come into play with it.
+    const auto label = [](const char* caption) {
+        return [caption](engine::GameObject& root) {
+            root.AddComponent<DestroyBooster>();
+            engine::CreateUiObject(root, "Caption").AddComponent<engine::Text>().text = caption;
+        };
+    };
+    mWaterLabel = &AddTemplate(std::make_unique<engine::Template>("WaterRangeLabel", label("+ RANGE")));
+    mSpeedLabel = &AddTemplate(std::make_unique<engine::Template>("SpeedLabel", label("+ SPEED")));
     const auto pickupBody = [visuals](engine::GameObject& root, uint32_t rgb) {
         root.SetLayer(content::layers::kPickups);
         auto& sphere = root.AddComponent<engine::SphereCollider>();
