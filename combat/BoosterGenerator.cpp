@@ -3,6 +3,7 @@
 
 #include "engine/prefs.h"
 #include "engine/scene_runtime.h"
+#include "engine/ui.h"
 
 #include "combat/BoosterText.h"
 #include "game/SavedProgress.h"
@@ -28,6 +29,18 @@ void BoosterGeneratorT<Family>::Start() {
     }
 }
 
+namespace {
+// A text is parsed for drawing at its first frame on screen: for a label made ahead, that is now.
+void ParseTexts(engine::GameObject& tree) {
+    if (const auto* text = tree.GetComponent<engine::Text>()) {
+        text->runs();
+    }
+    for (int i = 0; i < tree.transform().childCount(); ++i) {
+        ParseTexts(tree.transform().GetChild(i).gameObject());
+    }
+}
+} // namespace
+
 template <class Family>
 void BoosterGeneratorT<Family>::MakePickupsAhead(int perKind) {
     engine::Scene& scene = this->scene();
@@ -52,6 +65,7 @@ void BoosterGeneratorT<Family>::MakeAhead(const engine::Template* prefab, int co
         engine::GameObject* label = nullptr;
         if (auto* text = pickup.GetComponent<BoosterText>(); text && text->labelPrefab()) {
             label = &scene().InstantiateInactive(*text->labelPrefab(), holder);
+            ParseTexts(*label);
             ++mLabelsAhead;
         }
         stock.pickups.emplace_back(&pickup);
