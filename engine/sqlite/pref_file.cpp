@@ -92,14 +92,20 @@ bool PrefFile::Write(const Values& values, const std::set<std::string, std::less
     if (deleteAll && !mDb->Execute("DELETE FROM prefs;")) {
         return fail(mDb->error());
     }
-    Statement upsert(*mDb, "INSERT INTO prefs (key, int_value, text_value) VALUES (?1, ?2, ?3) "
-                           "ON CONFLICT(key) DO UPDATE SET int_value = ?2, text_value = ?3;");
-    Statement remove(*mDb, "DELETE FROM prefs WHERE key = ?1;");
-    if (!upsert.ok() || !remove.ok()) {
-        return fail(sqlite3_errmsg(mDb->get()));
+    if (!mUpsert || !mRemove) {
+        mUpsert = std::make_unique<Statement>(*mDb, "INSERT INTO prefs (key, int_value, text_value) VALUES "
+                                                    "(?1, ?2, ?3) ON CONFLICT(key) DO UPDATE SET "
+                                                    "int_value = ?2, text_value = ?3;");
+        mRemove = std::make_unique<Statement>(*mDb, "DELETE FROM prefs WHERE key = ?1;");
+        if (!mUpsert->ok() || !mRemove->ok()) {
+            std::string message = sqlite3_errmsg(mDb->get());
+            mUpsert.reset();
+            mRemove.reset();
+            return fail(std::move(message));
+        }
     }
     const auto writeKey = [&](const std::string& key, const PrefStore::Value* value) {
-        Statement& statement = value ? upsert : remove;
+        Statement& statement = value ? *mUpsert : *mRemove;
         statement.Reset();
         statement.Bind(1, key);
         if (value) {
@@ -111,7 +117,9 @@ bool PrefFile::Write(const Values& values, const std::set<std::string, std::less
                 statement.Bind(3, std::get<std::string>(*value));
             }
         }
-        return statement.Step() == SQLITE_DONE;
+        const bool written = statement.Step() == SQLITE_DONE;
+        statement.Reset(); // a kept statement holds no binding or lock between saves
+        return written;
     };
     if (deleteAll) {
         for (const auto& [key, value] : values) {

@@ -34,6 +34,9 @@ private:
     explicit PrefFile(std::unique_ptr<Database> db)
         : mDb(std::move(db)) {}
     std::unique_ptr<Database> mDb;
+    // Prepared at the first write and kept: a save in play (a knock-out's) then prepares nothing.
+    std::unique_ptr<Statement> mUpsert;
+    std::unique_ptr<Statement> mRemove;
 };
 
 } // namespace engine::sqlite
