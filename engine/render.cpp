@@ -50,10 +50,11 @@ void Screen::SetSize(int width, int height) {
 
 // ----------------------------------------------------------------------------------------------- Mesh
 
-Mesh::Mesh(std::string name, std::vector<Vertex> vertices, std::vector<uint32_t> indices)
+Mesh::Mesh(std::string name, std::vector<Vertex> vertices, std::vector<uint32_t> indices, MeshKind kind)
     : mName(std::move(name))
     , mVertices(std::move(vertices))
-    , mIndices(std::move(indices)) {
+    , mIndices(std::move(indices))
+    , mKind(kind) {
     if (mVertices.empty()) {
         return;
     }
@@ -372,7 +373,7 @@ std::shared_ptr<const Mesh> MeshBuilder::Build(std::string name) const {
 }
 
 std::shared_ptr<const Mesh> Primitive(PrimitiveType type) {
-    static std::array<std::shared_ptr<const Mesh>, 9> cache;
+    static std::array<std::shared_ptr<const Mesh>, 10> cache;
     auto& mesh = cache[static_cast<size_t>(type)];
     if (mesh) {
         return mesh;
@@ -419,6 +420,16 @@ std::shared_ptr<const Mesh> Primitive(PrimitiveType type) {
         const std::vector<uint32_t> indices = {0, 1, 2, 0, 2, 3};
         quad.AddMesh(Mesh("Quad", vertices, indices), identity);
         mesh = quad.Build("Quad");
+        break;
+    }
+    case PrimitiveType::Billboard: {
+        // Facing the camera, as the plan turns it: its normal points back along the view.
+        const std::vector<Vertex> vertices = {{{-0.5f, -0.5f, 0}, -kForward, white},
+                                              {{0.5f, -0.5f, 0}, -kForward, white},
+                                              {{0.5f, 0.5f, 0}, -kForward, white},
+                                              {{-0.5f, 0.5f, 0}, -kForward, white}};
+        mesh = std::make_shared<const Mesh>("Billboard", vertices, std::vector<uint32_t>{0, 1, 2, 0, 2, 3},
+                                            MeshKind::Billboard);
         break;
     }
     }
@@ -719,6 +730,39 @@ private:
     std::array<glm::vec4, 6> mPlanes;
 };
 
+// The camera's axes in the world, which billboards lie across.
+struct ViewAxes {
+    glm::vec3 right;
+    glm::vec3 up;
+    glm::vec3 forward;
+};
+
+// A billboard's instance matrix: its quad in the view plane at `center`, `width` across and, along `along`
+// (unit length) as the camera sees it, `stretch` times as long; z toward the camera. Foreshortened: what
+// flies straight at the camera stays round.
+glm::mat4 FacingCamera(const ViewAxes& view, const glm::vec3& center, float width, const glm::vec3& along,
+                       float stretch) {
+    glm::vec3 x = view.right;
+    glm::vec3 y = view.up;
+    float length = width;
+    if (stretch != 1.0f) {
+        const glm::vec3 across = along - view.forward * glm::dot(along, view.forward);
+        const float seen = glm::length(across);
+        if (seen > 1e-4f) {
+            y = across / seen;
+            x = glm::cross(y, view.forward);
+            length = width * std::max(1.0f + (stretch - 1.0f) * seen, 0.0f);
+        }
+    }
+    return glm::mat4(glm::vec4(x * width, 0.0f), glm::vec4(y * length, 0.0f),
+                     glm::vec4(-view.forward * width, 0.0f), glm::vec4(center, 1.0f));
+}
+
+float LargestScale(const glm::mat4& model) {
+    return std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                     glm::length(glm::vec3(model[2]))});
+}
+
 } // namespace
 
 // ------------------------------------------------------------------------------------- RenderSystem
@@ -897,6 +941,10 @@ void RenderSystem::PlanCamera(const Camera& camera, bool main, RenderFrame& out)
     const auto batchFor = [&](const std::shared_ptr<const Mesh>& mesh,
                               const std::shared_ptr<const Mesh>& stand, bool transparent, bool casts,
                               bool shadowOnly) {
+        // A billboard is always see-through at its rim, and never casts.
+        const bool billboard = mesh->billboard();
+        transparent = transparent || billboard;
+        casts = casts && !billboard;
         const auto matches = [&](const DrawBatch& batch) {
             return batch.mesh == mesh && batch.shadowMesh == stand && batch.transparent == transparent &&
                    batch.castsShadows == casts && batch.shadowOnly == shadowOnly;
@@ -909,7 +957,7 @@ void RenderSystem::PlanCamera(const Camera& camera, bool main, RenderFrame& out)
                 return lastBatch = i;
             }
         }
-        out.batches.push_back(DrawBatch{mesh, stand, 0, 0, transparent, casts, shadowOnly});
+        out.batches.push_back(DrawBatch{mesh, stand, 0, 0, transparent, billboard, casts, shadowOnly});
         return lastBatch = out.batches.size() - 1;
     };
     const Frustum view(pass.projection * pass.view);
@@ -925,6 +973,8 @@ void RenderSystem::PlanCamera(const Camera& camera, bool main, RenderFrame& out)
         return shadowsHere && view.MaySee(at + sweep, glm::length(bounds.size()) * 0.5f * scale + reach);
     };
 
+    const Transform& eye = camera.transform();
+    const ViewAxes axes{eye.right(), eye.up(), eye.forward()};
     const std::shared_ptr<const Mesh> noStandIn;
     for (const MeshRenderer* renderer : mRenderers) {
         if (!renderer->mesh || !renderer->material || renderer->mesh->indices().empty() ||
@@ -933,6 +983,20 @@ void RenderSystem::PlanCamera(const Camera& camera, bool main, RenderFrame& out)
         }
         const Material& material = *renderer->material;
         const glm::mat4 model = renderer->transform().localToWorldMatrix();
+        if (renderer->mesh->billboard()) {
+            const float width = LargestScale(model);
+            const glm::vec3 center(model[3]);
+            if (!view.MaySee(center, 0.5f * width * std::max(renderer->stretch, 1.0f))) {
+                continue;
+            }
+            const size_t batch = batchFor(renderer->mesh, noStandIn, true, false, false);
+            mScratch.emplace_back(
+                static_cast<uint32_t>(batch),
+                InstanceData{
+                    FacingCamera(axes, center, width, Normalized(glm::vec3(model[2])), renderer->stretch),
+                    material.color, glm::vec4(material.emission, material.smoothness, material.rim, 0.0f)});
+            continue;
+        }
         const bool transparent = material.transparent();
         const bool casts = !transparent && renderer->castShadows && CastsShadow(*renderer->mesh, model);
         const bool seen = view.MaySee(renderer->mesh->bounds(), model);
@@ -947,7 +1011,7 @@ void RenderSystem::PlanCamera(const Camera& camera, bool main, RenderFrame& out)
             InstanceData{model, material.color,
                          glm::vec4(material.emission, material.smoothness, material.rim, 0.0f)});
     }
-    const std::shared_ptr<const Mesh> particleMesh = Primitive(PrimitiveType::LowPolySphere);
+    const std::shared_ptr<const Mesh> particleMesh = Primitive(PrimitiveType::Billboard);
     for (const ParticleSystem* system : mParticleSystems) {
         if (system->mParticles.empty() ||
             !(camera.cullingMask & (1u << (system->gameObject().layer() & 31)))) {
@@ -964,23 +1028,25 @@ void RenderSystem::PlanCamera(const Camera& camera, bool main, RenderFrame& out)
             if (!view.MaySee(position, size * 0.5f)) {
                 continue;
             }
-            glm::mat4 model = glm::translate(glm::mat4(1.0f), position);
-            model = glm::scale(model, glm::vec3(size));
             mScratch.emplace_back(static_cast<uint32_t>(batch),
-                                  InstanceData{model, glm::mix(system->startColor, system->endColor, t),
+                                  InstanceData{FacingCamera(axes, position, size, kUp, 1.0f),
+                                               glm::mix(system->startColor, system->endColor, t),
                                                glm::vec4(system->emission, 0.1f, 0.0f, 0.0f)});
         }
     }
 
-    // Opaque batches that cast first, then the other opaque ones, then see-through ones (each group in
-    // the order first seen); instances batch by batch.
+    // Opaque batches that cast first, then the other opaque ones, then see-through ones, then billboards
+    // (each group in the order first seen); instances batch by batch.
     const size_t batchCount = out.batches.size() - firstBatch;
     mBatchRemap.resize(batchCount);
     uint32_t next = 0;
     const auto group = [](const DrawBatch& batch) {
-        return batch.transparent ? 3 : batch.castsShadows ? (batch.shadowOnly ? 1 : 0) : 2;
+        return batch.billboard      ? 4
+               : batch.transparent  ? 3
+               : batch.castsShadows ? (batch.shadowOnly ? 1 : 0)
+                                    : 2;
     };
-    for (const int wanted : {0, 1, 2, 3}) {
+    for (const int wanted : {0, 1, 2, 3, 4}) {
         for (size_t i = 0; i < batchCount; ++i) {
             if (group(out.batches[firstBatch + i]) == wanted) {
                 mBatchRemap[i] = next++;

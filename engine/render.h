@@ -10,7 +10,10 @@
 // The components register themselves with the RenderSystem facility when enabled; each frame, in the
 // Draw phase, the facility groups every visible renderer by mesh into batches and hands the plan to its
 // GraphicsDevice, which draws each batch as one instanced draw call (so a thousand projectiles that share
-// a mesh cost one call, whatever their colours: colour travels per instance). Headless runs install no
+// a mesh cost one call, whatever their colours: colour travels per instance). Billboards (a mesh of kind
+// MeshKind::Billboard, PrimitiveType::Billboard, and every particle) are quads the plan turns to face the
+// camera, drawn after everything else as round, lit-looking blobs with soft edges: two triangles where a
+// sphere takes twenty, for swarms of small round things (water drops, spray). Headless runs install no
 // device: nothing is planned or drawn, but cameras still project and the screen has a fixed size
 // (Screen::kHeadlessWidth × kHeadlessHeight, the portrait reference 1080 × 1920).
 //
@@ -81,13 +84,21 @@ struct Bounds {
     glm::vec3 size() const { return max - min; }
 };
 
+// How a mesh is drawn. A billboard is a flat shape in its xy plane whose corners (x, y in -0.5..0.5) span a
+// round blob: the plan turns each instance to face the camera and the device shades it as a sphere seen
+// from the front, see-through at its rim, lit but casting and taking no shadow.
+enum class MeshKind : uint8_t { Surface, Billboard };
+
 // Indexed triangles. Each winds counter-clockwise as seen from outside (front faces, the ones drawn); in
 // this left-handed frame that means cross(b - a, c - a) points inward. MeshBuilder orders them so.
 class Mesh {
 public:
-    Mesh(std::string name, std::vector<Vertex> vertices, std::vector<uint32_t> indices);
+    Mesh(std::string name, std::vector<Vertex> vertices, std::vector<uint32_t> indices,
+         MeshKind kind = MeshKind::Surface);
 
     const std::string& name() const { return mName; }
+    MeshKind kind() const { return mKind; }
+    bool billboard() const { return mKind == MeshKind::Billboard; }
     std::span<const Vertex> vertices() const { return mVertices; }
     std::span<const uint32_t> indices() const { return mIndices; }
     int triangleCount() const { return static_cast<int>(mIndices.size() / 3); }
@@ -98,13 +109,15 @@ private:
     std::vector<Vertex> mVertices;
     std::vector<uint32_t> mIndices;
     Bounds mBounds;
+    MeshKind mKind = MeshKind::Surface;
 };
 
 // Unit-sized primitives, centred on the origin (Plane and Quad face up and toward -z respectively).
 // Cube 1×1×1; Sphere diameter 1; LowPolySphere diameter 1 with 20 triangles, for swarms (projectiles,
 // particles: a few pixels across, where more triangles only cost vertex work); Capsule diameter 1, height 2
 // along y; Cylinder diameter 1, height 2; Cone base diameter 1, height 1 (base at y = 0); Torus ring radius
-// 0.5, tube radius 0.1, lying in the xz plane; Plane 10×10.
+// 0.5, tube radius 0.1, lying in the xz plane; Plane 10×10; Billboard a 1×1 quad that always faces the
+// camera and draws a round drop of diameter 1 (MeshKind::Billboard).
 enum class PrimitiveType : uint8_t {
     Cube,
     Sphere,
@@ -114,7 +127,8 @@ enum class PrimitiveType : uint8_t {
     Cone,
     Torus,
     Plane,
-    Quad
+    Quad,
+    Billboard
 };
 std::shared_ptr<const Mesh> Primitive(PrimitiveType type);
 
@@ -195,6 +209,10 @@ public:
     // for a detailed mesh whose shadow shows none of its detail. Keep it within the mesh's surface, so that
     // the mesh does not fall in the stand-in's shadow where it faces the light.
     std::shared_ptr<const Mesh> shadowMesh;
+    // Billboards only: how many times its width the blob is long along the object's forward axis as the
+    // camera sees it (foreshortened: a drop flying at the camera stays round). Above 1 it draws a streak,
+    // as of something flying fast.
+    float stretch = 1.0f;
 
     void Fields(FieldWriter& out) const override;
 
@@ -328,11 +346,12 @@ enum class ParticleShape : uint8_t {
     Cone        // along the object's +y within coneAngle
 };
 
-// Simple CPU particles, drawn as small instanced spheres that fade from startColor to endColor and
-// scale by endSize over their life. A cycle lasts `duration`; while playing it emits rateOverTime per
-// second and its bursts at their times, then repeats if `loop`. Stop() ends emission and lets living
-// particles finish (Stop(true) clears them too). Randomness comes from the system's own stream, seeded
-// from the runtime's seed and the object, so effects never shift the game's random sequence.
+// Simple CPU particles, drawn as billboards (round lit blobs facing the camera, MeshKind::Billboard) that
+// fade from startColor to endColor and scale by endSize over their life. A cycle lasts `duration`; while
+// playing it emits rateOverTime per second and its bursts at their times, then repeats if `loop`. Stop() ends
+// emission and lets living particles finish (Stop(true) clears them too). Randomness comes from the system's
+// own stream, seeded from the runtime's seed and the object, so effects never shift the game's random
+// sequence.
 class ParticleSystem : public Component {
 public:
     struct Particle {
@@ -413,6 +432,7 @@ struct DrawBatch {
     uint32_t firstInstance = 0;
     uint32_t instanceCount = 0;
     bool transparent = false;
+    bool billboard = false;    // the mesh is a billboard (see-through too): its instances face the camera
     bool castsShadows = false; // opaque, and drawn into the shadow map too
     // Outside the camera's view but casting: drawn into the shadow map only, so that a shadow cast from
     // off screen still falls on what is seen.
@@ -424,7 +444,9 @@ struct DrawBatch {
 
 // One camera's view: its batches are [firstBatch, firstBatch + batchCount) of the frame's batch list:
 // opaque ones that cast shadows (those in view, then the shadow-only ones), then the other opaque ones,
-// then the see-through ones. What lies wholly outside the view and casts nothing is left out.
+// then the see-through ones, billboards last. What lies wholly outside the view and casts nothing is left
+// out. A billboard's instance matrix is already turned to the camera: columns x and y span the quad in the
+// view plane (each as long as the quad is wide or long), z points at the camera.
 struct CameraPass {
     glm::mat4 view{1.0f};
     glm::mat4 projection{1.0f};

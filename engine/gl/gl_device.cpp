@@ -104,10 +104,12 @@ private:
     GLuint mId = 0;
 };
 
-GLuint CompileShader(GLenum stage, const std::string& header, const char* body, std::string& error) {
+// `shared`: source that goes between the header and the body (what several shaders have in common), or null.
+GLuint CompileShader(GLenum stage, const std::string& header, const char* shared, const char* body,
+                     std::string& error) {
     const GLuint shader = glCreateShader(stage);
-    const char* sources[] = {header.c_str(), body};
-    glShaderSource(shader, 2, sources, nullptr);
+    const char* sources[] = {header.c_str(), shared ? shared : "", body};
+    glShaderSource(shader, 3, sources, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -121,9 +123,11 @@ GLuint CompileShader(GLenum stage, const std::string& header, const char* body, 
     return shader;
 }
 
-Object LinkProgram(const std::string& header, const char* vertex, const char* fragment, std::string& error) {
-    const GLuint vs = CompileShader(GL_VERTEX_SHADER, header, vertex, error);
-    const GLuint fs = vs ? CompileShader(GL_FRAGMENT_SHADER, header, fragment, error) : 0;
+// `fragmentShared` goes ahead of the fragment shader's own source.
+Object LinkProgram(const std::string& header, const char* vertex, const char* fragment, std::string& error,
+                   const char* fragmentShared = nullptr) {
+    const GLuint vs = CompileShader(GL_VERTEX_SHADER, header, nullptr, vertex, error);
+    const GLuint fs = vs ? CompileShader(GL_FRAGMENT_SHADER, header, fragmentShared, fragment, error) : 0;
     if (!vs || !fs) {
         if (vs) {
             glDeleteShader(vs);
@@ -176,7 +180,8 @@ struct GpuMesh {
     int triangles = 0;
 };
 
-// Locations of the lit program's uniforms.
+// Locations of the lit program's uniforms; the billboard program has those it needs of them, the others
+// are -1 (which a glUniform call ignores).
 struct LitUniforms {
     GLint viewProjection = -1;
     GLint shadowViewProjection = -1;
@@ -192,6 +197,17 @@ struct LitUniforms {
     GLint shadowTexel = -1;
     GLint shadowMap = -1;
 };
+
+LitUniforms LocateLitUniforms(GLuint p) {
+    return LitUniforms{
+        glGetUniformLocation(p, "uViewProjection"), glGetUniformLocation(p, "uShadowViewProjection"),
+        glGetUniformLocation(p, "uCameraPosition"), glGetUniformLocation(p, "uLightDirection"),
+        glGetUniformLocation(p, "uLightColor"),     glGetUniformLocation(p, "uAmbientSky"),
+        glGetUniformLocation(p, "uAmbientGround"),  glGetUniformLocation(p, "uAmbientIntensity"),
+        glGetUniformLocation(p, "uFogColor"),       glGetUniformLocation(p, "uFog"),
+        glGetUniformLocation(p, "uShadowOn"),       glGetUniformLocation(p, "uShadowTexel"),
+        glGetUniformLocation(p, "uShadowMap")};
+}
 
 struct SkyUniforms {
     GLint inverseViewProjection = -1;
@@ -209,9 +225,11 @@ struct GlDevice::Impl {
     std::string renderer;
     bool gles = false;
     Object lit;
+    Object billboard;
     Object depth;
     Object sky;
     LitUniforms litUniforms;
+    LitUniforms billboardUniforms;
     SkyUniforms skyUniforms;
     GLint depthViewProjection = -1;
     Object smoothEdges;
@@ -277,9 +295,13 @@ struct GlDevice::Impl {
         const std::string header = gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
                                           "precision highp sampler2DShadow;\n"
                                         : "#version 330 core\n";
-        lit = LinkProgram(header, shaders::kLitVertex, shaders::kLitFragment, error);
-        depth =
-            lit.id() ? LinkProgram(header, shaders::kDepthVertex, shaders::kDepthFragment, error) : Object();
+        lit =
+            LinkProgram(header, shaders::kLitVertex, shaders::kLitFragment, error, shaders::kSurfaceLighting);
+        billboard = lit.id() ? LinkProgram(header, shaders::kBillboardVertex, shaders::kBillboardFragment,
+                                           error, shaders::kSurfaceLighting)
+                             : Object();
+        depth = billboard.id() ? LinkProgram(header, shaders::kDepthVertex, shaders::kDepthFragment, error)
+                               : Object();
         sky = depth.id() ? LinkProgram(header, shaders::kSkyVertex, shaders::kSkyFragment, error) : Object();
         smoothEdges = sky.id()
                           ? LinkProgram(header, shaders::kScreenVertex, shaders::kSmoothEdgesFragment, error)
@@ -290,15 +312,8 @@ struct GlDevice::Impl {
         smoothFrame = glGetUniformLocation(smoothEdges.id(), "uFrame");
         smoothTexel = glGetUniformLocation(smoothEdges.id(), "uTexel");
         smoothInsteadOfSamples = IsSoftwareRasteriser(renderer);
-        const GLuint p = lit.id();
-        litUniforms = LitUniforms{
-            glGetUniformLocation(p, "uViewProjection"), glGetUniformLocation(p, "uShadowViewProjection"),
-            glGetUniformLocation(p, "uCameraPosition"), glGetUniformLocation(p, "uLightDirection"),
-            glGetUniformLocation(p, "uLightColor"),     glGetUniformLocation(p, "uAmbientSky"),
-            glGetUniformLocation(p, "uAmbientGround"),  glGetUniformLocation(p, "uAmbientIntensity"),
-            glGetUniformLocation(p, "uFogColor"),       glGetUniformLocation(p, "uFog"),
-            glGetUniformLocation(p, "uShadowOn"),       glGetUniformLocation(p, "uShadowTexel"),
-            glGetUniformLocation(p, "uShadowMap")};
+        litUniforms = LocateLitUniforms(lit.id());
+        billboardUniforms = LocateLitUniforms(billboard.id());
         const GLuint s = sky.id();
         skyUniforms = SkyUniforms{glGetUniformLocation(s, "uInverseViewProjection"),
                                   glGetUniformLocation(s, "uCameraPosition"),
@@ -540,9 +555,17 @@ struct GlDevice::Impl {
     }
 
     void UseLit(const CameraPass& pass, const LightingSetup& lighting, bool shadows) {
+        UseSurfaceProgram(lit.id(), litUniforms, pass, lighting, shadows);
+    }
+
+    void UseBillboards(const CameraPass& pass, const LightingSetup& lighting) {
+        UseSurfaceProgram(billboard.id(), billboardUniforms, pass, lighting, false);
+    }
+
+    void UseSurfaceProgram(GLuint program, const LitUniforms& u, const CameraPass& pass,
+                           const LightingSetup& lighting, bool shadows) {
         const RenderSettings& s = lighting.settings;
-        const LitUniforms& u = litUniforms;
-        glUseProgram(lit.id());
+        glUseProgram(program);
         const glm::mat4 viewProjection = pass.projection * pass.view;
         glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
         glUniformMatrix4fv(u.shadowViewProjection, 1, GL_FALSE,
@@ -674,6 +697,10 @@ struct GlDevice::Impl {
             while (opaque < pass.batchCount && !frame.batches[pass.firstBatch + opaque].transparent) {
                 ++opaque;
             }
+            uint32_t surfaces = opaque;
+            while (surfaces < pass.batchCount && !frame.batches[pass.firstBatch + surfaces].billboard) {
+                ++surfaces;
+            }
             if (opaque > 0) {
                 UseLit(pass, frame.lighting, shadows);
                 DrawBatches(frame, pass.firstBatch, opaque, false, stats);
@@ -681,9 +708,13 @@ struct GlDevice::Impl {
             if (sky) {
                 DrawSky(pass, frame.lighting, stats);
             }
-            if (opaque < pass.batchCount) {
+            if (opaque < surfaces) {
                 UseLit(pass, frame.lighting, shadows);
-                DrawBatches(frame, pass.firstBatch + opaque, pass.batchCount - opaque, true, stats);
+                DrawBatches(frame, pass.firstBatch + opaque, surfaces - opaque, true, stats);
+            }
+            if (surfaces < pass.batchCount) {
+                UseBillboards(pass, frame.lighting);
+                DrawBatches(frame, pass.firstBatch + surfaces, pass.batchCount - surfaces, true, stats);
             }
             glDisable(GL_SCISSOR_TEST);
         }
@@ -696,6 +727,9 @@ struct GlDevice::Impl {
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
         glFrontFace(GL_CCW);
+        if (count > 0 && frame.batches[first].billboard) {
+            glDisable(GL_CULL_FACE); // turned to the camera already; which way round is the plan's business
+        }
         if (blend) {
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

@@ -4,6 +4,49 @@
 
 namespace engine::gl::shaders {
 
+const char* const kSurfaceLighting = R"(
+uniform vec3 uCameraPosition;
+uniform vec3 uLightDirection;
+// The light and ambient colours come in linear light already: they are the same for every fragment.
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform float uAmbientIntensity;
+uniform vec3 uFogColor;
+uniform vec3 uFog;  // start, end, on
+
+vec3 ToLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
+vec3 ToSrgb(vec3 c) { return pow(max(c, vec3(0.0)), vec3(1.0 / 2.2)); }
+
+// A surface of colour `srgb` with normal `n` seen along `toEye`, `shadow` of the light reaching it (0..1);
+// surface: emission, smoothness, rim. The result is in sRGB, fogged by its distance from the eye.
+vec3 Shade(vec3 n, vec3 toEye, vec3 srgb, vec4 surface, float shadow, float distance) {
+    vec3 toLight = -uLightDirection;
+    vec3 base = ToLinear(srgb);
+    vec3 light = uLightColor;
+
+    float facing = dot(n, toLight);
+    float diffuse = max((facing + 0.3) / 1.3, 0.0);  // a soft wrap keeps the dark side readable
+    float lit = diffuse * mix(0.35, 1.0, shadow);
+    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5) * uAmbientIntensity;
+
+    float smoothness = surface.y;
+    vec3 halfway = normalize(toLight + toEye);
+    float power = mix(6.0, 96.0, smoothness);
+    float highlight = pow(max(dot(n, halfway), 0.0), power) * smoothness * max(facing, 0.0) * shadow;
+    float rim = pow(1.0 - max(dot(n, toEye), 0.0), 3.0) * surface.z;
+
+    vec3 color = base * (ambient + light * lit) + light * highlight * 0.5 + rim * uAmbientSky * 0.55;
+    color = mix(color, base, surface.x);
+    color = ToSrgb(color);
+    if (uFog.z > 0.5) {
+        float fog = clamp((distance - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
+        color = mix(color, uFogColor, fog * fog);
+    }
+    return color;
+}
+)";
+
 const char* const kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -46,23 +89,11 @@ in vec4 vColor;
 in vec4 vSurface;
 in vec4 vShadow;
 
-uniform vec3 uCameraPosition;
-uniform vec3 uLightDirection;
-// The light and ambient colours come in linear light already: they are the same for every fragment.
-uniform vec3 uLightColor;
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientGround;
-uniform float uAmbientIntensity;
-uniform vec3 uFogColor;
-uniform vec3 uFog;  // start, end, on
 uniform float uShadowOn;
 uniform vec2 uShadowTexel;
 uniform highp sampler2DShadow uShadowMap;
 
 out vec4 fragColor;
-
-vec3 ToLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
-vec3 ToSrgb(vec3 c) { return pow(max(c, vec3(0.0)), vec3(1.0 / 2.2)); }
 
 float Shadow(float facing) {
     if (uShadowOn < 0.5) {
@@ -90,32 +121,69 @@ void main() {
     if (!gl_FrontFacing) {
         n = -n;
     }
-    vec3 toLight = -uLightDirection;
-    vec3 toEye = normalize(uCameraPosition - vWorld);
-    vec3 base = ToLinear(vColor.rgb);
-    vec3 light = uLightColor;
+    vec3 toEye = uCameraPosition - vWorld;
+    float distance = length(toEye);
+    toEye /= max(distance, 1e-6);
+    float shadow = Shadow(dot(n, -uLightDirection));
+    fragColor = vec4(Shade(n, toEye, vColor.rgb, vSurface, shadow, distance), vColor.a);
+}
+)";
 
-    float facing = dot(n, toLight);
-    float diffuse = max((facing + 0.3) / 1.3, 0.0);  // a soft wrap keeps the dark side readable
-    float shadow = Shadow(facing);
-    float lit = diffuse * mix(0.35, 1.0, shadow);
-    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5) * uAmbientIntensity;
+const char* const kBillboardVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+layout(location = 7) in vec4 aTint;
+layout(location = 8) in vec4 aSurface;
 
-    float smoothness = vSurface.y;
-    vec3 halfway = normalize(toLight + toEye);
-    float power = mix(6.0, 96.0, smoothness);
-    float highlight = pow(max(dot(n, halfway), 0.0), power) * smoothness * max(facing, 0.0) * shadow;
-    float rim = pow(1.0 - max(dot(n, toEye), 0.0), 3.0) * vSurface.z;
+uniform mat4 uViewProjection;
+uniform vec3 uCameraPosition;
 
-    vec3 color = base * (ambient + light * lit) + light * highlight * 0.5 + rim * uAmbientSky * 0.55;
-    color = mix(color, base, vSurface.x);
-    color = ToSrgb(color);
-    if (uFog.z > 0.5) {
-        float distance = length(uCameraPosition - vWorld);
-        float fog = clamp((distance - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
-        color = mix(color, uFogColor, fog * fog);
-    }
-    fragColor = vec4(color, vColor.a);
+out vec2 vCorner;
+out vec3 vAcross;
+out vec3 vAlong;
+out vec3 vToward;
+out vec4 vColor;
+out vec4 vSurface;
+out float vDistance;
+
+void main() {
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    vCorner = aPosition.xy * 2.0;
+    // The plan has turned the quad to the camera: its axes are the sphere's frame.
+    vAcross = normalize(aModel0.xyz);
+    vAlong = normalize(aModel1.xyz);
+    vToward = normalize(aModel2.xyz);
+    vColor = aTint;
+    vSurface = aSurface;
+    vDistance = length(uCameraPosition - aModel3.xyz);
+    gl_Position = uViewProjection * (model * vec4(aPosition, 1.0));
+}
+)";
+
+const char* const kBillboardFragment = R"(
+in vec2 vCorner;
+in vec3 vAcross;
+in vec3 vAlong;
+in vec3 vToward;
+in vec4 vColor;
+in vec4 vSurface;
+in float vDistance;
+
+out vec4 fragColor;
+
+void main() {
+    // The disc inside the quad, seen as the front half of a sphere. Outside it the fragment is shaded but
+    // left fully see-through: cheaper on a software rasteriser than discarding it, which would keep the
+    // depth test from running early.
+    float r2 = dot(vCorner, vCorner);
+    float edge = clamp((1.0 - r2) / max(fwidth(r2) * 1.5, 1e-4), 0.0, 1.0);
+    float bulge = sqrt(max(1.0 - r2, 0.0));
+    vec3 n = normalize(vAcross * vCorner.x + vAlong * vCorner.y + vToward * bulge);
+    vec3 color = Shade(n, vToward, vColor.rgb, vSurface, 1.0, vDistance);
+    fragColor = vec4(color, vColor.a * edge);
 }
 )";
 

@@ -4,11 +4,19 @@
 
 namespace engine::gl::shaders {
 
+// What the lit and billboard fragment shaders share: the scene's light, ambient and fog uniforms and
+// Shade(), which lights one fragment. Compiled ahead of either fragment shader's own source.
+extern const char* const kSurfaceLighting;
+
 // Lit, instanced surfaces: directional light with soft wrap, shadow map, hemisphere ambient, highlight,
 // rim and distance fog. Attributes: 0 position, 1 normal, 2 colour; per instance 3–6 model matrix,
 // 7 colour, 8 surface (emission, smoothness, rim).
 extern const char* const kLitVertex;
 extern const char* const kLitFragment;
+// Billboards: quads the plan has turned to the camera, shaded as spheres seen from the front with a soft
+// see-through rim; no shadow. The same attributes (normal and vertex colour unused).
+extern const char* const kBillboardVertex;
+extern const char* const kBillboardFragment;
 // Depth only, for the shadow map (the same instanced attributes).
 extern const char* const kDepthVertex;
 extern const char* const kDepthFragment;

@@ -191,6 +191,113 @@ TEST_F(FramePlan, OneBatchPerMeshWhateverTheMaterialsColours) {
     EXPECT_EQ(frame.lighting.shadowBatchCount, 2u);
 }
 
+TEST_F(FramePlan, BillboardsFaceTheCameraKeepTheirSizeAndStretchAlongTheirFlightAsSeen) {
+    struct Case {
+        const char* what;
+        glm::vec3 cameraEuler;
+        glm::vec3 flightEuler; // the drop's rotation: it flies along its forward axis
+        float stretch;
+        float seenLength; // the quad's length over its width
+    };
+    const Case cases[] = {
+        {"round, seen from above at an angle", {45, 0, 0}, {0, 90, 0}, 1.0f, 1.0f},
+        {"round, seen from a turned, rolled camera", {20, 130, 15}, {0, 0, 0}, 1.0f, 1.0f},
+        {"flying across the view: the whole stretch", {0, 0, 0}, {0, 90, 0}, 3.0f, 3.0f},
+        {"flying straight away from the camera: round", {0, 0, 0}, {0, 0, 0}, 3.0f, 1.0f},
+        {"flying half away: foreshortened", {0, 0, 0}, {0, 30, 0}, 3.0f, 2.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TestRuntime runtime;
+        engine::Camera* camera = nullptr;
+        runtime.Open(1, [&](engine::Scene& scene) {
+            engine::GameObject& eye = scene.CreateObject("Camera");
+            eye.tag = "MainCamera";
+            eye.transform().SetRotation(engine::Euler(c.cameraEuler.x, c.cameraEuler.y, c.cameraEuler.z));
+            eye.transform().SetPosition(-eye.transform().forward() * 10.0f);
+            camera = &eye.AddComponent<engine::Camera>();
+            engine::GameObject& drop = scene.CreateObject("Drop");
+            drop.transform().SetRotation(engine::Euler(c.flightEuler.x, c.flightEuler.y, c.flightEuler.z));
+            drop.transform().SetLocalScale(glm::vec3(0.42f));
+            auto& renderer = drop.AddComponent<engine::MeshRenderer>();
+            renderer.mesh = engine::Primitive(PrimitiveType::Billboard);
+            renderer.material = engine::Material::Create(engine::Rgb(0x3FC8FF));
+            renderer.stretch = c.stretch;
+            return true;
+        });
+        engine::RenderFrame frame;
+        runtime.runtime.Get<engine::RenderSystem>().BuildFrame(frame);
+        ASSERT_EQ(frame.passes[0].batchCount, 1u);
+        const glm::mat4& model = frame.instances[frame.batches[0].firstInstance].model;
+        const glm::vec3 forward = camera->transform().forward();
+        // The quad lies in the view plane, its normal toward the camera, and is as wide as the drop.
+        EXPECT_NEAR(glm::dot(glm::vec3(model[0]), forward), 0.0f, 1e-5f);
+        EXPECT_NEAR(glm::dot(glm::vec3(model[1]), forward), 0.0f, 1e-5f);
+        EXPECT_NEAR(glm::dot(engine::Normalized(glm::vec3(model[2])), -forward), 1.0f, 1e-5f);
+        EXPECT_NEAR(glm::length(glm::vec3(model[0])), 0.42f, 1e-5f);
+        EXPECT_NEAR(glm::length(glm::vec3(model[1])), 0.42f * c.seenLength, 1e-4f);
+        // On screen: the quad's corners span as many pixels as a sphere of that diameter there.
+        const glm::vec3 center(model[3]);
+        const float across =
+            glm::length(glm::vec2(camera->WorldToScreenPoint(center + glm::vec3(model[0]) * 0.5f)) -
+                        glm::vec2(camera->WorldToScreenPoint(center - glm::vec3(model[0]) * 0.5f)));
+        const float sphere =
+            glm::length(glm::vec2(camera->WorldToScreenPoint(center + camera->transform().right() * 0.21f)) -
+                        glm::vec2(camera->WorldToScreenPoint(center - camera->transform().right() * 0.21f)));
+        EXPECT_NEAR(across, sphere, 0.01f * sphere);
+    }
+}
+
+TEST_F(FramePlan, BillboardsAndParticlesShareOneSeeThroughBatchDrawnLast) {
+    engine::ParticleSystem* sparks = nullptr;
+    test.Open(1, [&](engine::Scene& scene) {
+        AddCamera(scene);
+        const auto billboard = engine::Primitive(PrimitiveType::Billboard);
+        const auto player = engine::Material::Create(engine::Rgb(0x36C5FF));
+        const auto bot = engine::Material::Create(engine::Rgb(0xBDEBFF));
+        for (int i = 0; i < 300; ++i) {
+            AddRenderer(scene, billboard, i % 3 == 0 ? bot : player)
+                .transform()
+                .SetPosition(
+                    {static_cast<float>(i % 30) * 0.2f - 3.0f, 0.0f, static_cast<float>(i / 30) * 0.2f});
+        }
+        AddRenderer(scene, engine::Primitive(PrimitiveType::Cube),
+                    engine::Material::Create(engine::Color(1.0f, 1.0f, 1.0f, 0.5f)));
+        AddRenderer(scene, engine::Primitive(PrimitiveType::Cube),
+                    engine::Material::Create(engine::Rgb(0x00FF00)));
+        for (const uint32_t rgb : {0xFFFFFFu, 0xE0F8FFu}) {
+            engine::GameObject& burst = scene.CreateObject("Burst");
+            auto& particles = burst.AddComponent<engine::ParticleSystem>();
+            particles.startColor = particles.endColor = engine::Rgb(rgb);
+            particles.playOnAwake = false;
+            particles.Emit(20);
+            sparks = &particles;
+        }
+        return true;
+    });
+    const engine::RenderFrame frame = Plan();
+    ASSERT_EQ(frame.passes[0].batchCount, 3u);
+    EXPECT_FALSE(frame.batches[0].transparent);
+    EXPECT_TRUE(frame.batches[1].transparent);
+    EXPECT_FALSE(frame.batches[1].billboard);
+    const engine::DrawBatch& drops = frame.batches[2];
+    EXPECT_TRUE(drops.billboard);
+    EXPECT_TRUE(drops.transparent);
+    EXPECT_FALSE(drops.castsShadows);
+    EXPECT_EQ(drops.mesh, engine::Primitive(PrimitiveType::Billboard));
+    EXPECT_EQ(drops.instanceCount, 340u);
+    int botColoured = 0;
+    for (uint32_t i = 0; i < drops.instanceCount; ++i) {
+        botColoured += frame.instances[drops.firstInstance + i].color == engine::Rgb(0xBDEBFF) ? 1 : 0;
+    }
+    EXPECT_EQ(botColoured, 100);
+    // A particle's quad faces the camera too, as wide as the particle.
+    const engine::InstanceData& last = frame.instances[drops.firstInstance + drops.instanceCount - 1];
+    const glm::vec3 toward(0.0f, std::sqrt(0.5f), -std::sqrt(0.5f)); // back along the camera's view
+    EXPECT_NEAR(glm::dot(engine::Normalized(glm::vec3(last.model[2])), toward), 1.0f, 1e-5f);
+    EXPECT_NEAR(glm::length(glm::vec3(last.model[0])), sparks->particles().back().size, 1e-5f);
+}
+
 TEST_F(FramePlan, SkipsWhatIsNotShownAndDrawsSeeThroughLast) {
     engine::MeshRenderer* hidden = nullptr;
     engine::MeshRenderer* disabled = nullptr;
@@ -301,12 +408,14 @@ TEST_F(FramePlan, SmallThingsParticlesAndRenderersToldNotToAreLeftOutOfTheShadow
         float scale;
         bool castShadows;
         bool casts;
+        PrimitiveType mesh = PrimitiveType::LowPolySphere;
     };
     const Case cases[] = {
         {"a fighter-sized sphere", 1.0f, true, true},
         {"a water drop", 0.42f, true, false},
         {"just over the least size", 0.6f, true, true},
         {"large but told not to", 2.0f, false, false},
+        {"a large billboard", 2.0f, true, false, PrimitiveType::Billboard},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -325,7 +434,7 @@ TEST_F(FramePlan, SmallThingsParticlesAndRenderersToldNotToAreLeftOutOfTheShadow
             engine::GameObject& thing = scene.CreateObject("Thing");
             thing.transform().SetLocalScale(glm::vec3(c.scale));
             auto& renderer = thing.AddComponent<engine::MeshRenderer>();
-            renderer.mesh = engine::Primitive(PrimitiveType::LowPolySphere);
+            renderer.mesh = engine::Primitive(c.mesh);
             renderer.material = engine::Material::Create(engine::Rgb(0x3FC8FF));
             renderer.castShadows = c.castShadows;
             engine::GameObject& sparks = scene.CreateObject("Sparks");
@@ -350,7 +459,7 @@ TEST_F(FramePlan, SmallThingsParticlesAndRenderersToldNotToAreLeftOutOfTheShadow
             const engine::DrawBatch& batch = frame.batches[frame.lighting.shadowFirstBatch + i];
             EXPECT_TRUE(batch.castsShadows);
             cast += batch.instanceCount;
-            sphereCasts |= batch.mesh == engine::Primitive(PrimitiveType::LowPolySphere);
+            sphereCasts |= batch.mesh == engine::Primitive(c.mesh);
         }
         EXPECT_EQ(sphereCasts, c.casts);
         EXPECT_EQ(cast, c.casts ? 2u : 1u);
