@@ -114,8 +114,9 @@ constexpr int kBotSlots = 9;
 // drop's life ends the stream: a fresh fighter with the range pickup reaches 42.3, and a bot only outgrows 60
 // with the pickup after knock-outs worth five. Faster still, far bots snatch the credit for every push.
 constexpr float kWaterSpeed = 30.0f;
-constexpr float kWaterScale = 0.42f; // a drop's diameter
-constexpr float kWaterMass = 2.5f;   // heavy enough that the drift fans the stream a few degrees
+constexpr float kWaterScale = 0.42f;  // a drop's diameter
+constexpr float kWaterStretch = 2.2f; // a drop's drawn length along its flight over its diameter
+constexpr float kWaterMass = 2.5f;    // heavy enough that the drift fans the stream a few degrees
 // A push slides a fighter over the floor and the floor stops it within a step or two, so that a stream has
 // to stay on a fighter to carry it off: the player's stream (800 a drop) carries a bot faster than it walks,
 // while one fresh bot's (150 to 240, by level) is a shove the player can walk out of. A fall, or a slip over
@@ -421,12 +422,14 @@ void FighterBody(GameObject& fighter, int layer) {
 }
 
 // A water drop: a tiny trigger sphere on a layer that meets only fighters, which the physics world runs
-// on its light particle path.
+// on its light particle path. Drawn as a round billboard drawn out along its flight, so that a gun's drops
+// run together into a stream.
 void WaterDrop(GameObject& root, const std::shared_ptr<engine::Material>& material) {
     root.SetLayer(layers::kWater);
     root.transform().SetLocalScale(glm::vec3(kWaterScale));
     auto& renderer = root.AddComponent<engine::MeshRenderer>();
-    renderer.mesh = engine::Primitive(engine::PrimitiveType::LowPolySphere);
+    renderer.mesh = engine::Primitive(engine::PrimitiveType::Billboard);
+    renderer.stretch = kWaterStretch;
     renderer.material = material;
     auto& body = root.AddComponent<engine::Rigidbody>();
     body.SetMass(kWaterMass);
