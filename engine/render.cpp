@@ -975,6 +975,14 @@ void RenderSystem::PlanCamera(const Camera& camera, bool main, RenderFrame& out)
 
     const Transform& eye = camera.transform();
     const ViewAxes axes{eye.right(), eye.up(), eye.forward()};
+    const glm::vec3 eyePosition = eye.position();
+    // How much of the view's height a mesh's bounds take up at their distance along the view.
+    const float focal = pass.projection[1][1] * 0.5f;
+    const auto screenHeight = [&](const Bounds& bounds, const glm::mat4& model) {
+        const glm::vec3 center = glm::vec3(model * glm::vec4(bounds.center(), 1.0f));
+        const float depth = std::max(glm::dot(center - eyePosition, axes.forward), 1e-3f);
+        return glm::length(bounds.size()) * LargestScale(model) * focal / depth;
+    };
     const std::shared_ptr<const Mesh> noStandIn;
     for (const MeshRenderer* renderer : mRenderers) {
         if (!renderer->mesh || !renderer->material || renderer->mesh->indices().empty() ||
@@ -1005,7 +1013,10 @@ void RenderSystem::PlanCamera(const Camera& camera, bool main, RenderFrame& out)
         }
         // A stand-in matters only to casters; leaving it off the others keeps them batched together.
         const std::shared_ptr<const Mesh>& stand = casts ? renderer->shadowMesh : noStandIn;
-        const size_t batch = batchFor(renderer->mesh, stand, transparent, casts, !seen);
+        const bool far = renderer->farMesh && !renderer->farMesh->indices().empty() &&
+                         screenHeight(renderer->mesh->bounds(), model) < renderer->farScreenHeight;
+        const size_t batch =
+            batchFor(far ? renderer->farMesh : renderer->mesh, stand, transparent, casts, !seen);
         mScratch.emplace_back(
             static_cast<uint32_t>(batch),
             InstanceData{model, material.color,

@@ -209,6 +209,12 @@ public:
     // for a detailed mesh whose shadow shows none of its detail. Keep it within the mesh's surface, so that
     // the mesh does not fall in the stand-in's shadow where it faces the light.
     std::shared_ptr<const Mesh> shadowMesh;
+    // Drawn in place of `mesh` where set and the mesh shows smaller than `farScreenHeight` of the view's
+    // height (its bounds' diagonal, at its distance along the view): a cheaper cut, in the same frame, for
+    // a detailed mesh whose detail is too small to see from afar. Make the two alike enough that the
+    // switch does not show.
+    std::shared_ptr<const Mesh> farMesh;
+    float farScreenHeight = 0.0f;
     // Billboards only: how many times its width the blob is long along the object's forward axis as the
     // camera sees it (foreshortened: a drop flying at the camera stays round). Above 1 it draws a streak,
     // as of something flying fast.

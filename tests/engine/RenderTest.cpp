@@ -519,6 +519,51 @@ TEST_F(FramePlan, AShadowStandInIsDrawnInTheShadowMapOnlyAndOnlyForCasters) {
     }
 }
 
+TEST_F(FramePlan, AFarMeshIsDrawnWhereTheMeshShowsSmallerThanItsScreenHeight) {
+    // The camera's vertical field is 60 degrees: a unit sphere's bounds (diagonal √3) take up 1.5 / d of
+    // the view's height at distance d along the view.
+    struct Case {
+        const char* what;
+        float distance;
+        float scale;
+        bool withFarMesh;
+        bool far;
+    };
+    const Case cases[] = {
+        {"near", 10.0f, 1.0f, true, false},
+        {"far", 20.0f, 1.0f, true, true},
+        {"far but grown big", 20.0f, 3.0f, true, false},
+        {"far without a far mesh", 40.0f, 1.0f, false, false},
+    };
+    const auto sphere = engine::Primitive(PrimitiveType::Sphere);
+    const auto coarse = engine::Primitive(PrimitiveType::LowPolySphere);
+    const auto stand = engine::Primitive(PrimitiveType::Cube);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TestRuntime runtime;
+        runtime.Open(1, [&](engine::Scene& scene) {
+            AddCamera(scene);
+            engine::MeshRenderer& renderer =
+                AddRenderer(scene, sphere, engine::Material::Create(engine::Rgb(0xFF8800)));
+            const glm::vec3 eye(0.0f, 10.0f, -10.0f);
+            renderer.transform().SetPosition(eye +
+                                             engine::Normalized(glm::vec3(0.0f, -1.0f, 1.0f)) * c.distance);
+            renderer.transform().SetLocalScale(glm::vec3(c.scale));
+            renderer.shadowMesh = stand;
+            renderer.farMesh = c.withFarMesh ? coarse : nullptr;
+            renderer.farScreenHeight = 0.1f;
+            return true;
+        });
+        engine::RenderFrame frame;
+        runtime.runtime.Get<engine::RenderSystem>().BuildFrame(frame);
+        ASSERT_EQ(frame.passes[0].batchCount, 1u);
+        const engine::DrawBatch& batch = frame.batches[frame.passes[0].firstBatch];
+        EXPECT_EQ(batch.mesh, c.far ? coarse : sphere);
+        // Its shadow is the stand-in's, near or far.
+        EXPECT_EQ(batch.shadowCaster(), stand);
+    }
+}
+
 TEST_F(FramePlan, TheShadowMapFitsWhatCastsWithinTheShadowDistance) {
     struct Case {
         const char* what;
