@@ -459,6 +459,20 @@ std::shared_ptr<const engine::Mesh> ShadowMeshOf(size_t index) {
     return meshes[index];
 }
 
+// A fighter whose model's bounds take up less than this of the view's height (some 95 pixels of a 960-pixel
+// view, the fighter itself some 75) is drawn with half the corners on its round parts: at that size a corner
+// more or less is a pixel's change of outline.
+constexpr float kFarScreenHeight = 0.1f;
+
+// Half the corners of the round parts, where a fighter is too small on screen to show them.
+std::shared_ptr<const engine::Mesh> FarMeshOf(size_t index) {
+    static std::vector<std::shared_ptr<const engine::Mesh>> meshes(CharacterLooks().size());
+    if (!meshes[index]) {
+        meshes[index] = BuildCharacterFarMesh(CharacterLooks()[index]);
+    }
+    return meshes[index];
+}
+
 void BuildCharacter(engine::GameObject& root, size_t index) {
     const CharacterLook& look = CharacterLooks()[index];
     auto material = engine::Material::Create(engine::Color(1.0f));
@@ -466,7 +480,10 @@ void BuildCharacter(engine::GameObject& root, size_t index) {
     material->rim = 0.3f;
     engine::GameObject& body =
         engine::AddMeshPart(root, look.name + "Body", MeshOf(index), std::move(material));
-    body.GetComponent<engine::MeshRenderer>()->shadowMesh = ShadowMeshOf(index);
+    auto& renderer = *body.GetComponent<engine::MeshRenderer>();
+    renderer.shadowMesh = ShadowMeshOf(index);
+    renderer.farMesh = FarMeshOf(index);
+    renderer.farScreenHeight = kFarScreenHeight;
     root.AddComponent<Gender>().gender = look.gender;
     root.AddComponent<Character>().characterSequenceNumber = static_cast<int>(index);
     auto& animator = root.AddComponent<engine::Animator>();

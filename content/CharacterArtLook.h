@@ -98,6 +98,9 @@ const std::vector<CharacterLook>& CharacterLooks();
 // One mesh for the whole character (body, face, hair, headwear, water gun), flat-shaded, its colours in
 // the vertices.
 std::shared_ptr<const engine::Mesh> BuildCharacterMesh(const CharacterLook& look);
+// The same character with every part, its round ones cut with half the corners: what a fighter far from
+// the camera is drawn with (MeshRenderer::farMesh), in the same frame.
+std::shared_ptr<const engine::Mesh> BuildCharacterFarMesh(const CharacterLook& look);
 // The same character cut coarsely, its smallest parts left out: what draws its shadow
 // (MeshRenderer::shadowMesh). It lies within the drawn model, in the same frame.
 std::shared_ptr<const engine::Mesh> BuildCharacterShadowMesh(const CharacterLook& look);

@@ -61,8 +61,9 @@ glm::quat FromUp(const glm::vec3& direction) {
     return engine::AngleAxis(glm::degrees(std::acos(std::clamp(along, -1.0f, 1.0f))), glm::normalize(axis));
 }
 
-// How finely a model is cut: as it is drawn, or as the coarse stand-in that draws its shadow.
-enum class Cut : uint8_t { Drawn, Shadow };
+// How finely a model is cut: as it is drawn up close; as it is drawn from afar (every part, round ones
+// with half the corners); or as the coarse stand-in that draws its shadow.
+enum class Cut : uint8_t { Drawn, Far, Shadow };
 
 // Parts smaller than this across (model units) leave no shadow worth drawing: at the shadow map's texels
 // (some 6 cm on a fighter three times this size) the filter spreads them to nothing.
@@ -77,7 +78,7 @@ public:
         , head(0.0f, frame.headY, 0.0f)
         , mCut(cut) {
         // The stand-in's normals go unused: shared corners leave fewer vertices to transform.
-        mBuilder.SetFlatShading(cut == Cut::Drawn);
+        mBuilder.SetFlatShading(cut != Cut::Shadow);
     }
 
     const CharacterLook& look;
@@ -85,7 +86,7 @@ public:
     const glm::vec3 head;
 
     // Features on the face's surface shade nothing the head does not: only the drawn cut has them.
-    bool detailed() const { return mCut == Cut::Drawn; }
+    bool detailed() const { return mCut != Cut::Shadow; }
 
     void Ellipsoid(const glm::vec3& center, const glm::vec3& radii, uint32_t rgb,
                    const glm::quat& rotation = engine::kIdentity, int segments = 10, int rings = 7) {
@@ -100,7 +101,9 @@ public:
             // An icosahedron lies a fifth inside its sphere: too far for the large shells (helmets, hair).
             const int coarse = std::max({radii.x, radii.y, radii.z}) > 0.2f ? std::min(detail, 1) : 0;
             mBuilder.AddIcosphere(Place(center, rotation, radii * 2.0f), Rgb(rgb),
-                                  mCut == Cut::Drawn ? detail : coarse);
+                                  mCut == Cut::Drawn ? detail
+                                  : mCut == Cut::Far ? std::min(detail, 1)
+                                                     : coarse);
         }
     }
     void Box(const glm::vec3& center, const glm::vec3& size, uint32_t rgb,
@@ -175,12 +178,13 @@ public:
     }
 
     std::shared_ptr<const engine::Mesh> Build() const {
-        return mBuilder.Build(mCut == Cut::Drawn ? look.name : look.name + "Shadow");
+        return mBuilder.Build(mCut == Cut::Drawn ? look.name
+                                                 : look.name + (mCut == Cut::Far ? "Far" : "Shadow"));
     }
 
 private:
     // The stand-in leaves out what is too small to shadow anything.
-    bool Casts(float across) const { return mCut == Cut::Drawn || across >= kLeastShadowPart; }
+    bool Casts(float across) const { return mCut != Cut::Shadow || across >= kLeastShadowPart; }
     // Round shapes in the stand-in take every other corner of the drawn ones where that leaves at least
     // `least`: a subset of the drawn corners, so that each stand-in shape lies within its drawn shape.
     int Coarse(int corners, int least) const {
@@ -758,6 +762,10 @@ std::shared_ptr<const engine::Mesh> Sculpt(const CharacterLook& look, Cut cut) {
 
 std::shared_ptr<const engine::Mesh> BuildCharacterMesh(const CharacterLook& look) {
     return Sculpt(look, Cut::Drawn);
+}
+
+std::shared_ptr<const engine::Mesh> BuildCharacterFarMesh(const CharacterLook& look) {
+    return Sculpt(look, Cut::Far);
 }
 
 std::shared_ptr<const engine::Mesh> BuildCharacterShadowMesh(const CharacterLook& look) {
