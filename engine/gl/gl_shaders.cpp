@@ -178,12 +178,18 @@ void main() {
     // The disc inside the quad, seen as the front half of a sphere. Outside it the fragment is shaded but
     // left fully see-through: cheaper on a software rasteriser than discarding it, which would keep the
     // depth test from running early.
+    // The rim fades over about a pixel, half covered where the sphere's outline runs, as a sphere's edge
+    // pixels are; a blob only a few pixels across still reaches full cover at its middle.
     float r2 = dot(vCorner, vCorner);
-    float edge = clamp((1.0 - r2) / max(fwidth(r2) * 1.5, 1e-4), 0.0, 1.0);
+    float edge = clamp((1.0 - r2) / clamp(fwidth(r2) * 1.5, 1e-4, 1.0) + 0.5, 0.0, 1.0);
     float bulge = sqrt(max(1.0 - r2, 0.0));
     vec3 n = normalize(vAcross * vCorner.x + vAlong * vCorner.y + vToward * bulge);
     vec3 color = Shade(n, vToward, vColor.rgb, vSurface, 1.0, vDistance);
-    fragColor = vec4(color, vColor.a * edge);
+    // A blob a few pixels across has no room for a surface's tight highlight: a broad glint of the light,
+    // as bright as the blob is smooth, is what makes it read as wet and round.
+    vec3 halfway = normalize(vToward - uLightDirection);
+    float glint = pow(max(dot(n, halfway), 0.0), 12.0) * vSurface.y * 0.45;
+    fragColor = vec4(min(color + glint, vec3(1.0)), vColor.a * edge);
 }
 )";
 
