@@ -55,7 +55,8 @@ float RoomFor(content::ArenaFamily family, ArenaShape shape) {
 // between these points (the other slots carry their share of it). A starting kill is worth as much water
 // as a fresh bot has three times over, so the plain arenas add them slowly and the lobby's size and the
 // bots' base water carry most of the climb until the last stretch. A bot in a region meets fewer fighters,
-// so region bots come a little stronger.
+// so region bots come a little stronger, and over the last ninety levels much stronger: with the plain
+// table's climb there, the region arenas stayed the easiest by far.
 struct StrengthPoint {
     int level;
     float kills;
