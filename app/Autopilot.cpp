@@ -24,11 +24,10 @@ constexpr float kPickupDetour = 0.6f;
 constexpr float kPickupReach = 20.0f;
 // The fighters' colliders are capsules of about this radius in their own scale.
 constexpr float kColliderRadius = 0.8f;
-// The water appears this far ahead of a fighter, in its own scale: a bot nearer than that is behind the
-// muzzle, and a player backs off to get it in front again.
+// The water appears this far ahead of a fighter, in its own scale: a bot whose whole body is nearer than
+// that is behind the muzzle, and a player backs off to get it in front again.
 constexpr float kMuzzleDistance = 1.6f;
 constexpr float kBackOffSlack = 4.0f;
-constexpr float kInsideMuzzle = 0.85f;
 constexpr float kBackOffTurnDegrees = 30.0f;
 // The water leaves from the right of the fighter, about this much of its size out, and flies straight ahead:
 // a player soon learns to turn a little left of a target to put the stream on it.
@@ -286,11 +285,14 @@ void Autopilot::Steer(float seconds) {
         mNextAimDraw = mClock; // a new target: aim afresh next frame
         mBackingOff = false;
     }
-    // A target well inside the muzzle cannot be hit: turn away (a little to the side, to come round again)
-    // until it is in front of the muzzle. One pressed against a fighter of its own size stands about at the
-    // muzzle, where the water still lands on it: that one is fought, not left.
+    // A target wholly inside the muzzle cannot be hit: turn away (a little to the side, to come round again)
+    // until it is in front of the muzzle. One pressed against us reaches past the muzzle with its far side,
+    // where the water still lands on it, unless we have outgrown it several times over: that one is fought,
+    // not left. Backing off from it would not shake it off anyway: touching, we crawl, and a bot hunting us
+    // keeps up.
     const float muzzle = kMuzzleDistance * scale;
-    if (target && targetDistance < muzzle * kInsideMuzzle) {
+    const float targetRadius = target ? kColliderRadius * target->transform().localScale().x : 0.0f;
+    if (target && targetDistance + targetRadius < muzzle) {
         mBackingOff = true;
     } else if (!target || targetDistance > muzzle + kBackOffSlack) {
         mBackingOff = false;
