@@ -27,8 +27,8 @@ struct Band {
 // than one stray hit.
 constexpr std::array<Band, 8> kBands = {{
     {1, 3, 30.0f},
-    {3, 5, 41.0f},
-    {8, 6, 42.0f},
+    {3, 6, 41.0f},
+    {8, 7, 42.0f},
     {15, 7, 43.0f},
     {25, 8, 44.0f},
     {40, 9, 45.0f},
@@ -39,11 +39,12 @@ constexpr std::array<Band, 8> kBands = {{
 // After its first knock-out a fighter's water throws a fresh bot at the speed cap, so a match lasts about as
 // long as finding the lobby takes: the room to roam sets its length. Regions split that room with gaps, and
 // the shrinking floors lose it to holes, narrow arms and falling tiles, so both are drawn larger than the
-// table's radius; the islands most of all, whose far islands hold more than half their floor and go first.
+// table's radius; the pair a little more than the other regions, since its two platforms hold the whole
+// lobby, and the islands most of all, whose far islands hold more than half their floor and go first.
 float RoomFor(content::ArenaFamily family, ArenaShape shape) {
     switch (family) {
     case content::ArenaFamily::Regions:
-        return 1.14f;
+        return shape == ArenaShape::Pair ? 1.2f : 1.14f;
     case content::ArenaFamily::Platforms:
         return shape == ArenaShape::Islands ? 1.55f : 1.4f;
     default:
@@ -53,17 +54,51 @@ float RoomFor(content::ArenaFamily family, ArenaShape shape) {
 
 // Bots arrive stronger the further the player gets: the strongest slot's starting kills, by level,
 // between these points (the other slots carry their share of it). A starting kill is worth as much water
-// as a fresh bot has three times over, so the plain arenas add them slowly and the lobby's size and the
-// bots' base water carry most of the climb until the last stretch. A bot in a region meets fewer fighters,
-// so region bots come a little stronger, and over the last ninety levels much stronger: with the plain
-// table's climb there, the region arenas stayed the easiest by far.
+// as a fresh bot has three times over, so the arenas add them slowly and the lobby's size and the bots'
+// base water carry most of the climb until the last stretch. Each family has its own table, since the same
+// lobby is a different fight on each floor: on the plain floors nothing else ever thins it, so they climb
+// least over the last stretch; the shrinking floors lose bots to their falling tiles; a bot in a region
+// meets fewer fighters, so region bots come a little stronger, and over the last ninety levels much
+// stronger.
 struct StrengthPoint {
     int level;
     float kills;
 };
 using StrengthTable = std::array<StrengthPoint, 5>;
-constexpr StrengthTable kStrength = {{{8, 0.0f}, {15, 0.25f}, {40, 0.5f}, {90, 0.75f}, {180, 1.5f}}};
+constexpr StrengthTable kPlainStrength = {{{8, 0.0f}, {15, 0.25f}, {40, 0.5f}, {90, 0.75f}, {180, 1.1f}}};
+constexpr StrengthTable kShrinkingStrength = {{{8, 0.0f}, {15, 0.25f}, {40, 0.5f}, {90, 0.75f}, {180, 1.5f}}};
 constexpr StrengthTable kRegionStrength = {{{8, 0.0f}, {15, 0.325f}, {40, 0.65f}, {90, 0.975f}, {180, 4.0f}}};
+
+const StrengthTable& StrengthTableFor(content::ArenaFamily family) {
+    switch (family) {
+    case content::ArenaFamily::Regions:
+        return kRegionStrength;
+    case content::ArenaFamily::Platforms:
+        return kShrinkingStrength;
+    default:
+        return kPlainStrength;
+    }
+}
+
+// Among the regions, the more platforms a lobby is split over, the fewer bots meet in each and the more the
+// player picks them off one platform at a time: the quad's bots come stronger and the pair's weaker.
+float RegionStrengthFor(ArenaShape shape) {
+    switch (shape) {
+    case ArenaShape::Pair:
+        return 0.8f;
+    case ArenaShape::Quad:
+        return 1.3f;
+    default:
+        return 1.0f;
+    }
+}
+
+// The ring's hole takes the middle of the fight, where the player turns to meet the lobby: a full lobby
+// there surrounds the player from both sides of the ring at once, so it comes one bot short until the
+// bots are seasoned enough that the hole's edge is as much their danger as the player's.
+int LobbyFor(ArenaShape shape, int level, int bots) {
+    return shape == ArenaShape::Ring && level <= 120 ? bots - 1 : bots;
+}
 
 float Strength(const StrengthTable& table, int level) {
     if (level <= table.front().level) {
@@ -643,11 +678,12 @@ RegionPlan PlanRegions(ArenaShape shape, float r) {
     const float gap = 0.22f * r;
     switch (shape) {
     case ArenaShape::Pair: {
-        // Two wide platforms side by side.
+        // Two wide platforms side by side, on a bridge wide enough that a bot walks straight from its gate
+        // to anywhere on the far platform.
         const float side = 1.1f * r;
         plan.platforms = {{{-gap * 0.5f - side, -side * 0.5f}, {-gap * 0.5f, side * 0.5f}},
                           {{gap * 0.5f, -side * 0.5f}, {gap * 0.5f + side, side * 0.5f}}};
-        plan.bridges.push_back(Join(plan, 0, 1, true, 0.0f, 0.75f * side));
+        plan.bridges.push_back(Join(plan, 0, 1, true, 0.0f, 0.85f * side));
         break;
     }
     case ArenaShape::Trio: {
@@ -876,16 +912,16 @@ content::ArenaData GenerateArena(int level) {
     arena.theme = {look.palette.floor, look.palette.rim, look.palette.sky, look.trim,
                    kPatterns[static_cast<size_t>(level + level / 9) % kPatterns.size()]};
 
+    const int bots = LobbyFor(arena.shape, level, rules.bots);
+    const float strength = Strength(StrengthTableFor(arena.family), level) * RegionStrengthFor(arena.shape);
     std::vector<int> kills;
-    for (int i = 0; i < rules.bots; ++i) {
+    for (int i = 0; i < bots; ++i) {
         // The later slots carry more, so a lobby mixes fresh and seasoned bots.
-        const float share = static_cast<float>(i + 1) / static_cast<float>(rules.bots);
-        const StrengthTable& table =
-            arena.family == content::ArenaFamily::Regions ? kRegionStrength : kStrength;
-        kills.push_back(static_cast<int>(std::floor(Strength(table, level) * share + 0.25f)));
+        const float share = static_cast<float>(i + 1) / static_cast<float>(bots);
+        kills.push_back(static_cast<int>(std::floor(strength * share + 0.25f)));
     }
     if (arena.family == content::ArenaFamily::Regions) {
-        BuildRegions(arena, rules.bots, kills);
+        BuildRegions(arena, bots, kills);
         arena.camera = Round2(arena.playerStart + kCameraOffset);
         for (size_t i = 0; i < arena.wanderPoints.size(); ++i) {
             (i % 2 == 0 ? arena.waterBoosterPoints : arena.speedBoosterPoints)
@@ -894,7 +930,7 @@ content::ArenaData GenerateArena(int level) {
         PlaceProps(arena);
         return arena;
     }
-    Starts starts = StartPlaces(arena.shape, r, rules.bots);
+    Starts starts = StartPlaces(arena.shape, r, bots);
     // Steeper or flatter lines where the floor cuts the first short.
     const glm::vec2 lines[] = {{kLineStep, -kLineStep}, {4.5f, -3.0f}, {3.0f, -4.5f}, {5.2f, -1.5f},
                                {4.2f, -4.2f},           {5.0f, -2.5f}, {2.6f, -5.0f}, {3.2f, -3.6f}};
@@ -912,7 +948,7 @@ content::ArenaData GenerateArena(int level) {
     }
     arena.playerStart = Round2(glm::vec3(starts.player.x, kFighterHeight, starts.player.y));
     arena.camera = Round2(arena.playerStart + kCameraOffset);
-    for (int i = 0; i < rules.bots; ++i) {
+    for (int i = 0; i < bots; ++i) {
         const glm::vec2 place = starts.bots[static_cast<size_t>(i)];
         arena.spawnPoints.push_back(Round2(glm::vec3(place.x, kFighterHeight, place.y)));
         arena.startingKills.push_back(kills[static_cast<size_t>(i)]);

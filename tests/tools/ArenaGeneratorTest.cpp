@@ -31,9 +31,8 @@ TEST(ArenaGenerator, CommittedFilesMatchTheGenerator) {
 }
 
 TEST(ArenaGenerator, EveryArenaLoadsAndKeepsItsPromises) {
-    int previousBots = 0;
-    // Per family: the shrinking floors' bots come seasoned sooner than the others'.
-    std::map<content::ArenaFamily, std::pair<int, int>> previousKills; // family: (bots, kills)
+    // Per shape, since each shape sets its own lobby and strength: (bots, kills) of its previous level.
+    std::map<content::ArenaShape, std::pair<int, int>> previous;
     for (int level = 1; level <= kArenaCount; ++level) {
         SCOPED_TRACE(level);
         const content::ArenaLoad load = content::LoadArena(kArenaDir, level);
@@ -41,18 +40,19 @@ TEST(ArenaGenerator, EveryArenaLoadsAndKeepsItsPromises) {
         const content::ArenaData& arena = *load.arena;
         EXPECT_GE(arena.botCount(), 3);
         EXPECT_LE(arena.botCount(), 9);
-        EXPECT_GE(arena.botCount(), previousBots) << "lobbies never shrink as levels rise";
         int kills = 0;
         for (const int k : arena.startingKills) {
             kills += k;
         }
-        if (const auto previous = previousKills.find(arena.family);
-            previous != previousKills.end() && previous->second.first == arena.botCount()) {
-            EXPECT_GE(kills, previous->second.second)
-                << "starting strength never drops in a family while the lobby size stays";
+        if (const auto before = previous.find(arena.shape); before != previous.end()) {
+            EXPECT_GE(arena.botCount(), before->second.first)
+                << "a shape's lobby never shrinks as levels rise";
+            if (before->second.first == arena.botCount()) {
+                EXPECT_GE(kills, before->second.second)
+                    << "a shape's starting strength never drops while its lobby size stays";
+            }
         }
-        previousBots = arena.botCount();
-        previousKills[arena.family] = {arena.botCount(), kills};
+        previous[arena.shape] = {arena.botCount(), kills};
         EXPECT_GE(arena.wanderPoints.size(), 4u);
         EXPECT_FALSE(arena.waterBoosterPoints.empty());
         EXPECT_FALSE(arena.speedBoosterPoints.empty());
