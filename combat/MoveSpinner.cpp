@@ -12,10 +12,16 @@
 #include "game/PlayerFlags.h"
 #include "game/SavedProgress.h"
 
+#include <algorithm>
+
 namespace {
 constexpr float kContactCrawlSpeed = 0.1f;
 constexpr float kLowestHeight = -5.0f;
 constexpr float kHighestHeight = 15.0f;
+// The band's top is set for a fresh fighter. A fighter's origin is the middle of its body, one unit of its
+// own scale above its feet, so a grown one stands that much higher: the top rises with it, or a giant would
+// be pressed into the floor and stuck there.
+constexpr float kFreshScale = 3.0f;
 constexpr float kBoostedMultiplier = 1.7f;
 constexpr float kBoostSeconds = 7.0f;
 } // namespace
@@ -58,8 +64,9 @@ void MoveSpinnerT<Family>::FixedUpdate() {
     transform().SetPosition(transform().position() + moveDirection * step * speed * boosterMultiplier);
     moveDirection = engine::Normalized(transform().forward());
     const glm::vec3 position = transform().position();
+    const float highest = kHighestHeight + std::max(0.0f, transform().localScale().y - kFreshScale);
     transform().SetPosition(
-        glm::vec3(position.x, glm::clamp(position.y, kLowestHeight, kHighestHeight), position.z));
+        glm::vec3(position.x, glm::clamp(position.y, kLowestHeight, highest), position.z));
 }
 
 template <class Family>

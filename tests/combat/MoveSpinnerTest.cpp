@@ -135,6 +135,21 @@ TEST(MoveSpinnerHeight, KeepsThePlayerBetweenMinusFiveAndFifteen) {
     }
 }
 
+TEST(MoveSpinnerHeight, AGiantStandsOnTheFloorAndFallsOffItsEdge) {
+    QuietMatch m;
+    engine::GameObject& player = m.f.player();
+    player.transform().SetLocalScale(glm::vec3(18.0f));
+    // Standing, a giant's middle is higher than a fresh fighter's band reaches.
+    QuietMatch::Place(player, {0.0f, 18.0f, 0.0f});
+    m.f.Seconds(1.0f);
+    EXPECT_GT(player.transform().position().y, 15.5f) << "pressed into the floor";
+    EXPECT_LT(player.transform().position().y, 18.5f);
+    // Its band still ends low enough for a fall to count.
+    QuietMatch::Place(player, {200.0f, -30.0f, 0.0f});
+    m.OneStep();
+    EXPECT_NEAR(player.transform().position().y, -5.0f, 0.02f);
+}
+
 // A speed pickup, made from the arena's own template, dropped where the player stands.
 engine::GameObject& DropSpeedPickupOnPlayer(MatchFixture& f) {
     auto& generator = *f.scene().FindWithTag("boosterGenerator")->GetComponent<BoosterGenerator>();
