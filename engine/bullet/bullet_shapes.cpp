@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <new>
+#include <typeinfo>
 #include <vector>
 
 namespace engine::bullet {
@@ -42,6 +45,19 @@ void ResizeBox(btBoxShape& box, const btVector3& halfExtents) {
     // Bullet keeps the margin inside the box; small boxes need a smaller one to keep their corners.
     box.setMargin(
         btMin(btScalar(CONVEX_DISTANCE_MARGIN), btScalar(0.1) * halfExtents[halfExtents.minAxis()]));
+}
+
+// A slot's collider of the kind its last one had (a pickup taking the place of another) gets its shape made
+// anew in the old one's storage: the state of a fresh shape, without an allocation.
+template <class Shape, class... Args>
+void Renew(std::unique_ptr<btCollisionShape>& convex, const Args&... args) {
+    if (convex && typeid(*convex) == typeid(Shape)) {
+        auto* old = static_cast<Shape*>(convex.get());
+        std::destroy_at(old);
+        new (old) Shape(args...);
+        return;
+    }
+    convex = std::make_unique<Shape>(args...);
 }
 
 float MaxComponent(const glm::vec3& v) {
@@ -151,30 +167,30 @@ ColliderShape& ColliderShape::operator=(ColliderShape&&) noexcept = default;
 
 void ColliderShape::Build(const Collider& collider) {
     kind = collider.shape();
-    mConvex.reset();
     mMesh.reset();
     mActive = nullptr;
     mMeshScale = glm::vec3(1.0f);
     radius = halfHeight = -1.0f; // forces the next Fit to size the new shape
     switch (kind) {
     case Collider::Shape::Sphere:
-        mConvex = std::make_unique<ResizableSphere>();
+        Renew<ResizableSphere>(mConvex);
         break;
     case Collider::Shape::Box:
-        mConvex = std::make_unique<btBoxShape>(btVector3(1.0f, 1.0f, 1.0f));
+        Renew<btBoxShape>(mConvex, btVector3(1.0f, 1.0f, 1.0f));
         break;
     case Collider::Shape::Capsule: {
         axis = static_cast<int>(static_cast<const CapsuleCollider&>(collider).direction());
         if (axis == 0) {
-            mConvex = std::make_unique<ResizableCapsule<btCapsuleShapeX>>();
+            Renew<ResizableCapsule<btCapsuleShapeX>>(mConvex);
         } else if (axis == 1) {
-            mConvex = std::make_unique<ResizableCapsule<btCapsuleShape>>();
+            Renew<ResizableCapsule<btCapsuleShape>>(mConvex);
         } else {
-            mConvex = std::make_unique<ResizableCapsule<btCapsuleShapeZ>>();
+            Renew<ResizableCapsule<btCapsuleShapeZ>>(mConvex);
         }
         break;
     }
     case Collider::Shape::Mesh: {
+        mConvex.reset();
         const auto& meshCollider = static_cast<const MeshCollider&>(collider);
         const size_t triangleCount = meshCollider.indices().size() / 3;
         mMesh = std::make_unique<Mesh>();
