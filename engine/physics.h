@@ -360,7 +360,8 @@ public:
                        std::vector<Collider*>& out);
 
     struct Stats {
-        int bulletObjects = 0; // collision objects in Bullet's world
+        int bulletObjects = 0; // collision objects in play in Bullet's world
+        int parked = 0;        // collision objects kept in the world out of play, for the next ones to reuse
         int particles = 0;     // bodies on the water path
         int pairs = 0;         // touching pairs after the last step
     };

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <new>
 
 namespace engine {
 
@@ -21,6 +23,40 @@ namespace {
 // Sized for a full lobby so that a steady step never grows a buffer.
 constexpr size_t kReservedColliders = 4096;
 constexpr size_t kReservedRecords = 512;
+// Followers parked in the world at most: enough for every pickup and trigger a match makes and drops,
+// few enough that the objects a scene change leaves behind cost Bullet's step nothing to speak of.
+constexpr int kMaxParkedFollowers = 64;
+// Where parked followers wait: far below any arena.
+const btVector3 kParkedAt(0.0f, -1.0e4f, 0.0f);
+// Bullet's solver grows its arrays at each new contact peak; a full lobby on a tiled floor stays below.
+constexpr int kReservedSolverBodies = 256;
+constexpr int kReservedContacts = 2048;
+// Bullet's ray test walks the broadphase tree with a stack it grows on the first deep walk.
+constexpr int kReservedRayStack = 256;
+
+// The solver with its arrays sized once, so that a frame with more contacts than any before does not grow
+// them.
+class ReservedSolver final : public btSequentialImpulseConstraintSolver {
+public:
+    ReservedSolver() {
+        m_tmpSolverBodyPool.reserve(kReservedSolverBodies);
+        m_tmpSolverContactConstraintPool.reserve(kReservedContacts);
+        m_tmpSolverContactFrictionConstraintPool.reserve(2 * kReservedContacts);
+        m_orderTmpConstraintPool.reserve(kReservedContacts);
+        m_orderFrictionConstraintPool.reserve(2 * kReservedContacts);
+    }
+};
+
+// A fresh object in a parked one's storage: Bullet's own state (activation, island, hit fraction) starts as
+// a new object's would, and only the links to the world carry over.
+void Renew(btCollisionObject& object) {
+    btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+    const int worldIndex = object.getWorldArrayIndex();
+    std::destroy_at(&object);
+    auto* fresh = new (&object) btCollisionObject();
+    fresh->setBroadphaseHandle(proxy);
+    fresh->setWorldArrayIndex(worldIndex);
+}
 
 } // namespace
 
@@ -112,12 +148,16 @@ PhysicsBackend::PhysicsBackend(SceneRuntime& runtime) {
     mConfiguration = std::make_unique<btDefaultCollisionConfiguration>();
     mDispatcher = std::make_unique<btCollisionDispatcher>(mConfiguration.get());
     mBroadphase = std::make_unique<btDbvtBroadphase>();
-    mSolver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    mSolver = std::make_unique<ReservedSolver>();
     mWorld = std::make_unique<btDiscreteDynamicsWorld>(mDispatcher.get(), mBroadphase.get(), mSolver.get(),
                                                        mConfiguration.get());
     mWorld->setGravity(ToBt(mGravity));
     mFilter = std::make_unique<PairFilter>(*this);
     mWorld->getPairCache()->setOverlapFilterCallback(mFilter.get());
+    for (int i = 0; i < mBroadphase->m_rayTestStacks.size(); ++i) {
+        mBroadphase->m_rayTestStacks[i].reserve(kReservedRayStack);
+    }
+    mParkedShape = std::make_unique<btEmptyShape>();
     mColliders.reserve(kReservedColliders);
     mBodies.reserve(kReservedColliders);
     mRecords.reserve(kReservedRecords);
@@ -137,6 +177,9 @@ PhysicsBackend::~PhysicsBackend() {
         if (mRecords[i].live) {
             DestroyRecord(static_cast<int>(i));
         }
+    }
+    for (Record& record : mRecords) {
+        RemoveFromWorld(record);
     }
 }
 
@@ -310,8 +353,12 @@ void PhysicsBackend::BuildObject(GameObject& object) {
 }
 
 int PhysicsBackend::NewRecord(RecordKind kind, GameObject& owner) {
-    int index = mFreeRecord;
-    if (index >= 0) {
+    int index = -1;
+    if (kind == RecordKind::Follower && mParkedRecord >= 0) {
+        index = mParkedRecord;
+        mParkedRecord = mRecords[static_cast<size_t>(index)].nextFree;
+    } else if (mFreeRecord >= 0) {
+        index = mFreeRecord;
         mFreeRecord = mRecords[static_cast<size_t>(index)].nextFree;
     } else {
         mRecords.emplace_back();
@@ -399,11 +446,18 @@ void PhysicsBackend::BuildFollower(GameObject& object, int colliderSlot, int bod
     if (!shape) {
         mColliders[static_cast<size_t>(colliderSlot)].record = -1;
         record.colliders.clear();
-        record.nextFree = mFreeRecord;
-        mFreeRecord = index;
+        record.owner = nullptr;
+        int& freeList = record.parked ? mParkedRecord : mFreeRecord;
+        record.nextFree = freeList;
+        freeList = index;
         return; // a mesh without triangles has nothing to collide
     }
-    auto collisionObject = std::make_unique<btCollisionObject>();
+    if (record.parked) {
+        Renew(*record.object);
+    } else {
+        record.object = std::make_unique<btCollisionObject>();
+    }
+    btCollisionObject* collisionObject = record.object.get();
     collisionObject->setCollisionShape(shape);
     // A follower on a body moves with it (kinematic); one without is static.
     int flags = bodySlot >= 0 ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
@@ -414,7 +468,6 @@ void PhysicsBackend::BuildFollower(GameObject& object, int colliderSlot, int bod
     if (bodySlot >= 0) {
         collisionObject->setActivationState(DISABLE_DEACTIVATION);
     }
-    record.object = std::move(collisionObject);
     PlaceRecord(record);
     record.seenVersion = object.transform().version();
     AddToBullet(index);
@@ -468,7 +521,15 @@ void PhysicsBackend::ShapeRecord(int index, const glm::vec3& scale, bool buildin
 void PhysicsBackend::AddToBullet(int index) {
     Record& record = mRecords[static_cast<size_t>(index)];
     record.object->setUserIndex(index);
-    if (record.kind == RecordKind::Body) {
+    if (record.parked) {
+        // Already in the world with the filter it entered with; only its bounds are new. A pair made while
+        // parked would keep the collision algorithm of the empty shape.
+        record.parked = false;
+        --mParkedCount;
+        mWorld->updateSingleAabb(record.object.get());
+        mBroadphase->getOverlappingPairCache()->cleanProxyFromPairs(record.object->getBroadphaseHandle(),
+                                                                    mDispatcher.get());
+    } else if (record.kind == RecordKind::Body) {
         mWorld->addRigidBody(static_cast<btRigidBody*>(record.object.get()), 1, -1);
         // Bullet hands world gravity to bodies as they enter; ours decides per body.
         ApplyBodySettings(record, *mBodies[static_cast<size_t>(record.body)].body);
@@ -493,6 +554,39 @@ void PhysicsBackend::DestroyRecord(int index) {
     for (const int slot : record.colliders) {
         mColliders[static_cast<size_t>(slot)].record = -1;
     }
+    const bool park =
+        record.kind == RecordKind::Follower && record.object && mParkedCount < kMaxParkedFollowers;
+    if (park) {
+        ParkRecord(record);
+    } else {
+        RemoveFromWorld(record);
+    }
+    record.compound.reset();
+    record.colliders.clear();
+    record.owner = nullptr;
+    record.live = false;
+    int& freeList = park ? mParkedRecord : mFreeRecord;
+    record.nextFree = freeList;
+    freeList = index;
+}
+
+void PhysicsBackend::ParkRecord(Record& record) {
+    // With no colliders the record passes no pair filter, ray or overlap callback; the pairs it had go now,
+    // and the shared empty shape stands in for its own, which may go with its collider. It waits far from
+    // play: Bullet's broadphase looks for new pairs only for a proxy that leaves its old bounds, so the
+    // next follower's placing it must be such a move.
+    btCollisionObject& object = *record.object;
+    mBroadphase->getOverlappingPairCache()->removeOverlappingPairsContainingProxy(
+        object.getBroadphaseHandle(), mDispatcher.get());
+    object.setCollisionShape(mParkedShape.get());
+    object.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    object.setWorldTransform(btTransform(btQuaternion::getIdentity(), kParkedAt));
+    mWorld->updateSingleAabb(&object);
+    record.parked = true;
+    ++mParkedCount;
+}
+
+void PhysicsBackend::RemoveFromWorld(Record& record) {
     if (record.object) {
         if (record.kind == RecordKind::Body) {
             mWorld->removeRigidBody(static_cast<btRigidBody*>(record.object.get()));
@@ -501,12 +595,10 @@ void PhysicsBackend::DestroyRecord(int index) {
         }
     }
     record.object.reset();
-    record.compound.reset();
-    record.colliders.clear();
-    record.owner = nullptr;
-    record.live = false;
-    record.nextFree = mFreeRecord;
-    mFreeRecord = index;
+    if (record.parked) {
+        record.parked = false;
+        --mParkedCount;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------- Settings
@@ -985,7 +1077,8 @@ bool PhysicsBackend::Raycast(const glm::vec3& origin, const glm::vec3& direction
 
 PhysicsWorld::Stats PhysicsBackend::stats() const {
     PhysicsWorld::Stats stats;
-    stats.bulletObjects = mWorld->getNumCollisionObjects();
+    stats.bulletObjects = mWorld->getNumCollisionObjects() - mParkedCount;
+    stats.parked = mParkedCount;
     stats.particles = static_cast<int>(mParticles.size());
     stats.pairs = mEvents.pairCount();
     return stats;

@@ -108,6 +108,7 @@ private:
         bool moved = false;    // MovePosition/MoveRotation this step: the transform follows
         bool standing = false; // the last step left it resting on something (for floor drag)
         bool live = false;
+        bool parked = false; // out of play, its collision object left in Bullet's world for the next follower
         int nextFree = -1;
     };
     // A water body: integrated here, never in Bullet.
@@ -162,6 +163,10 @@ private:
     int NewRecord(RecordKind kind, GameObject& owner);
     void AddToBullet(int recordIndex);
     void DestroyRecord(int recordIndex);
+    // Takes a follower's collision object out of play without leaving the world, so that the next follower
+    // reuses it instead of allocating an object, a broadphase proxy and tree nodes.
+    void ParkRecord(Record& record);
+    void RemoveFromWorld(Record& record);
     void BuildBody(GameObject& object, int bodySlot);
     void BuildFollower(GameObject& object, int colliderSlot, int bodySlot);
     // Sizes the record's shapes for `scale`; `building` makes its compound, else updates it in place.
@@ -215,7 +220,10 @@ private:
     int mFreeCollider = -1;
     int mFreeBody = -1;
     int mFreeRecord = -1;
-    uint32_t mParticleLayers = 0; // layers with at least one particle
+    int mParkedRecord = -1; // free records whose collision object waits in the world, by nextFree
+    int mParkedCount = 0;
+    std::unique_ptr<btEmptyShape> mParkedShape; // a parked object's shape: its own may go with its collider
+    uint32_t mParticleLayers = 0;               // layers with at least one particle
 
     std::vector<Ref<GameObject>> mDirty;
     std::vector<int> mScratchSlots; // GatherObject: the object's registered colliders

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -348,6 +349,56 @@ TEST_F(PhysicsTest, DeactivatedBodyLeavesAndReturnsWhereItsTransformIs) {
     EXPECT_EQ(world->stats().bulletObjects, withoutBall + 1);
     EXPECT_LT(ball.transform().position().y, 6.0f);
     EXPECT_NEAR(ball.transform().position().x, 4.0f, 1e-5f);
+}
+
+// A static collider that leaves keeps its Bullet object in the world, out of play, for the next one to take.
+TEST_F(PhysicsTest, AStaticColliderThatLeftIsOutOfPlayAndItsSuccessorHoldsAtOnce) {
+    struct Case {
+        const char* name;
+        bool sphere; // the successor's kind; the first is a box
+    };
+    for (const Case c : {Case{"a box after a box", false}, Case{"a sphere after a box", true}}) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        GameObject& ledge = scene().CreateObject("ledge");
+        ledge.transform().SetPosition(glm::vec3(0.0f, -0.5f, 0.0f));
+        ledge.AddComponent<BoxCollider>().SetSize(glm::vec3(4.0f, 1.0f, 4.0f));
+        Rigidbody& ball = Ball(glm::vec3(0.0f, 0.5f, 0.0f));
+        Steps(30);
+        ASSERT_NEAR(ball.transform().position().y, 0.5f, 0.05f);
+
+        ledge.SetActive(false);
+        ASSERT_GE(world->stats().parked, 1) << "the ledge's object waits in the world";
+        engine::RaycastHit hit;
+        EXPECT_FALSE(
+            world->Raycast(glm::vec3(3.0f, 5.0f, 0.0f), -engine::kUp, 20.0f, engine::kAllLayers, hit))
+            << "rays pass where the ledge was";
+        std::vector<Collider*> found;
+        world->OverlapSphere(glm::vec3(1.5f, -0.5f, 1.5f), 0.2f, engine::kAllLayers, found);
+        EXPECT_TRUE(found.empty()) << "overlaps find nothing there";
+
+        // The successor takes the parked object in the same frame, under the ball at rest.
+        GameObject& next = scene().CreateObject("next");
+        if (c.sphere) {
+            next.transform().SetPosition(glm::vec3(0.0f, -2.0f, 0.0f));
+            next.AddComponent<SphereCollider>().SetRadius(2.0f);
+        } else {
+            next.transform().SetPosition(glm::vec3(0.0f, -0.5f, 0.0f));
+            next.AddComponent<BoxCollider>().SetSize(glm::vec3(4.0f, 1.0f, 4.0f));
+        }
+        float lowest = ball.transform().position().y;
+        for (int i = 0; i < 30; ++i) {
+            Steps(1);
+            lowest = std::min(lowest, ball.transform().position().y);
+        }
+        // Bullet pairs a resting ball anew only once it leaves its broadphase bounds (0.05 of slack); the
+        // successor must hold it before that.
+        EXPECT_GT(lowest, 0.48f) << "the ball rests on the successor from the first step";
+
+        next.SetActive(false);
+        Steps(30);
+        EXPECT_LT(ball.transform().position().y, -1.0f) << "a parked object holds nothing up";
+    }
 }
 
 TEST_F(PhysicsTest, SameSceneAndInputsGiveTheSamePoses) {
