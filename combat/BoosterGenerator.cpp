@@ -1,6 +1,7 @@
 // combat/BoosterGenerator.cpp: the pickup spawner.
 #include "combat/BoosterGenerator.h"
 
+#include "engine/physics.h"
 #include "engine/prefs.h"
 #include "engine/scene_runtime.h"
 #include "engine/ui.h"
@@ -60,8 +61,11 @@ void BoosterGeneratorT<Family>::MakeAhead(const engine::Template* prefab, int co
     }
     stock.pickups.reserve(stock.pickups.size() + static_cast<size_t>(count));
     stock.labels.reserve(stock.labels.size() + static_cast<size_t>(count));
+    engine::PhysicsWorld& physics = this->runtime().template Get<engine::PhysicsWorld>();
     for (int i = 0; i < count; ++i) {
         engine::GameObject& pickup = scene().InstantiateInactive(*prefab, holder);
+        // Its Bullet objects wait in the world too, so that its drop allocates nothing.
+        physics.ReserveFor(pickup);
         engine::GameObject* label = nullptr;
         if (auto* text = pickup.GetComponent<BoosterText>(); text && text->labelPrefab()) {
             label = &scene().InstantiateInactive(*text->labelPrefab(), holder);

@@ -359,6 +359,12 @@ public:
     void OverlapSphere(const glm::vec3& center, float radius, uint32_t layerMask,
                        std::vector<Collider*>& out);
 
+    // Makes ready, before an object made ahead comes into play, the Bullet objects its static colliders (and
+    // its children's) will need: a collision object parked in the world and a shape of the collider's kind
+    // each, so that enabling them later allocates nothing. Colliders on objects with a Rigidbody and meshes
+    // are left out. What the object never takes goes when it is destroyed, or is found gone at a later build.
+    void ReserveFor(GameObject& object);
+
     struct Stats {
         int bulletObjects = 0; // collision objects in play in Bullet's world
         int parked = 0;        // collision objects kept in the world out of play, for the next ones to reuse

@@ -146,6 +146,10 @@ void PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, uint32_t
     mBackend->OverlapSphere(center, radius, layerMask, out);
 }
 
+void PhysicsWorld::ReserveFor(GameObject& object) {
+    mBackend->ReserveFor(object);
+}
+
 PhysicsWorld::Stats PhysicsWorld::stats() const {
     return mBackend->stats();
 }

@@ -215,6 +215,19 @@ void ColliderShape::Build(const Collider& collider) {
     mBuilt = true;
 }
 
+std::unique_ptr<btCollisionShape> ColliderShape::TakeConvex() {
+    mActive = nullptr;
+    mBuilt = false;
+    return std::move(mConvex);
+}
+
+void ColliderShape::Adopt(std::unique_ptr<btCollisionShape> convex) {
+    mMesh.reset();
+    mConvex = std::move(convex);
+    mActive = nullptr;
+    mBuilt = false;
+}
+
 bool ColliderShape::Fit(const Collider& collider, const glm::vec3& scale) {
     const glm::vec3 size = glm::abs(scale);
     bool changed = false;

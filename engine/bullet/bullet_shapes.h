@@ -38,6 +38,10 @@ public:
     void Build(const Collider& collider);
     // Sizes it for `scale` (the object's lossy scale). Returns true when anything changed.
     bool Fit(const Collider& collider, const glm::vec3& scale);
+    // Hands the convex shape over (a spare for another collider), leaving this one to be built again.
+    std::unique_ptr<btCollisionShape> TakeConvex();
+    // Takes a spare convex shape to build into: the next Build makes its kind anew in its storage.
+    void Adopt(std::unique_ptr<btCollisionShape> convex);
     // Null for a mesh without triangles.
     btCollisionShape* shape() const { return mActive; }
     bool built() const { return mBuilt; }

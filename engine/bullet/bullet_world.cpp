@@ -158,6 +158,7 @@ PhysicsBackend::PhysicsBackend(SceneRuntime& runtime) {
         mBroadphase->m_rayTestStacks[i].reserve(kReservedRayStack);
     }
     mParkedShape = std::make_unique<btEmptyShape>();
+    mReservations.reserve(kReservedRecords);
     mColliders.reserve(kReservedColliders);
     mBodies.reserve(kReservedColliders);
     mRecords.reserve(kReservedRecords);
@@ -352,9 +353,11 @@ void PhysicsBackend::BuildObject(GameObject& object) {
     }
 }
 
-int PhysicsBackend::NewRecord(RecordKind kind, GameObject& owner) {
-    int index = -1;
-    if (kind == RecordKind::Follower && mParkedRecord >= 0) {
+int PhysicsBackend::NewRecord(RecordKind kind, GameObject& owner, int reserved) {
+    int index = reserved;
+    if (index >= 0) {
+        // Taken from its reservation, on no free list.
+    } else if (kind == RecordKind::Follower && mParkedRecord >= 0) {
         index = mParkedRecord;
         mParkedRecord = mRecords[static_cast<size_t>(index)].nextFree;
     } else if (mFreeRecord >= 0) {
@@ -433,7 +436,9 @@ void PhysicsBackend::BuildBody(GameObject& object, int bodySlot) {
 }
 
 void PhysicsBackend::BuildFollower(GameObject& object, int colliderSlot, int bodySlot) {
-    const int index = NewRecord(RecordKind::Follower, object);
+    ColliderSlot& colliderRecord = mColliders[static_cast<size_t>(colliderSlot)];
+    const int index =
+        NewRecord(RecordKind::Follower, object, TakeReservation(*colliderRecord.collider, colliderRecord));
     {
         Record& record = mRecords[static_cast<size_t>(index)];
         record.body = bodySlot;
@@ -584,6 +589,83 @@ void PhysicsBackend::ParkRecord(Record& record) {
     mWorld->updateSingleAabb(&object);
     record.parked = true;
     ++mParkedCount;
+}
+
+void PhysicsBackend::ReserveFor(GameObject& object) {
+    if (!object.GetComponent<Rigidbody>()) {
+        for (const auto& component : object.components()) {
+            const auto* collider = dynamic_cast<const Collider*>(component.get());
+            if (!collider || !component->IsAlive() || collider->shape() == Collider::Shape::Mesh) {
+                continue;
+            }
+            bullet::ColliderShape shape;
+            shape.Build(*collider);
+            mReservations.push_back(
+                Reservation{Ref<GameObject>(&object), collider, NewParkedRecord(), shape.TakeConvex()});
+        }
+    }
+    for (int i = 0; i < object.transform().childCount(); ++i) {
+        ReserveFor(object.transform().GetChild(i).gameObject());
+    }
+}
+
+int PhysicsBackend::NewParkedRecord() {
+    int index = mFreeRecord;
+    if (index >= 0) {
+        mFreeRecord = mRecords[static_cast<size_t>(index)].nextFree;
+    } else {
+        mRecords.emplace_back();
+        index = static_cast<int>(mRecords.size()) - 1;
+    }
+    Record& record = mRecords[static_cast<size_t>(index)];
+    record.kind = RecordKind::Follower;
+    record.owner = nullptr;
+    record.body = -1;
+    record.colliders.clear();
+    record.colliders.reserve(1); // the follower's one collider
+    record.live = false;
+    record.nextFree = -1;
+    record.object = std::make_unique<btCollisionObject>();
+    record.object->setCollisionShape(mParkedShape.get());
+    record.object->setWorldTransform(btTransform(btQuaternion::getIdentity(), kParkedAt));
+    record.object->setUserIndex(index);
+    mWorld->addCollisionObject(record.object.get(), 1, -1);
+    ParkRecord(record);
+    return index;
+}
+
+int PhysicsBackend::TakeReservation(const Collider& collider, ColliderSlot& slot) {
+    for (size_t i = 0; i < mReservations.size();) {
+        Reservation& reservation = mReservations[i];
+        if (!reservation.owner) {
+            ReleaseReservation(i);
+            continue;
+        }
+        if (reservation.collider != &collider) {
+            ++i;
+            continue;
+        }
+        const int record = reservation.record;
+        slot.shape.Adopt(std::move(reservation.shape));
+        slot.shapeStale = true;
+        if (i + 1 != mReservations.size()) {
+            reservation = std::move(mReservations.back());
+        }
+        mReservations.pop_back();
+        return record;
+    }
+    return -1;
+}
+
+void PhysicsBackend::ReleaseReservation(size_t index) {
+    Record& record = mRecords[static_cast<size_t>(mReservations[index].record)];
+    RemoveFromWorld(record);
+    record.nextFree = mFreeRecord;
+    mFreeRecord = mReservations[index].record;
+    if (index + 1 != mReservations.size()) {
+        mReservations[index] = std::move(mReservations.back());
+    }
+    mReservations.pop_back();
 }
 
 void PhysicsBackend::RemoveFromWorld(Record& record) {

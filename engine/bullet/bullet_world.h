@@ -32,6 +32,7 @@ public:
     PhysicsBackend& operator=(const PhysicsBackend&) = delete;
 
     // Components.
+    void ReserveFor(GameObject& object);
     void AddCollider(Collider& collider);
     void RemoveCollider(Collider& collider);
     void ColliderDestroyed(Collider& collider) { mEvents.ColliderDestroyed(collider); }
@@ -160,13 +161,20 @@ private:
     void TearDownObject(GameObject& object);
     void GatherObject(GameObject& object);
     bool IsParticle(const Rigidbody* body) const;
-    int NewRecord(RecordKind kind, GameObject& owner);
+    // `reserved`: a parked record to take instead of one from the free lists.
+    int NewRecord(RecordKind kind, GameObject& owner, int reserved = -1);
     void AddToBullet(int recordIndex);
     void DestroyRecord(int recordIndex);
     // Takes a follower's collision object out of play without leaving the world, so that the next follower
     // reuses it instead of allocating an object, a broadphase proxy and tree nodes.
     void ParkRecord(Record& record);
     void RemoveFromWorld(Record& record);
+    // A record parked in the world from the start, on no free list.
+    int NewParkedRecord();
+    // The record reserved for the collider, its spare shape handed to the slot; -1 when none. Reservations
+    // whose object is gone are let go on the way.
+    int TakeReservation(const Collider& collider, ColliderSlot& slot);
+    void ReleaseReservation(size_t index);
     void BuildBody(GameObject& object, int bodySlot);
     void BuildFollower(GameObject& object, int colliderSlot, int bodySlot);
     // Sizes the record's shapes for `scale`; `building` makes its compound, else updates it in place.
@@ -222,8 +230,16 @@ private:
     int mFreeRecord = -1;
     int mParkedRecord = -1; // free records whose collision object waits in the world, by nextFree
     int mParkedCount = 0;
-    std::unique_ptr<btEmptyShape> mParkedShape; // a parked object's shape: its own may go with its collider
-    uint32_t mParticleLayers = 0;               // layers with at least one particle
+    std::unique_ptr<btEmptyShape> mParkedShape;
+    // Bullet objects made ready for colliders made ahead (ReserveFor).
+    struct Reservation {
+        Ref<GameObject> owner;
+        const Collider* collider = nullptr;
+        int record = -1; // parked
+        std::unique_ptr<btCollisionShape> shape;
+    };
+    std::vector<Reservation> mReservations; // a parked object's shape: its own may go with its collider
+    uint32_t mParticleLayers = 0;           // layers with at least one particle
 
     std::vector<Ref<GameObject>> mDirty;
     std::vector<int> mScratchSlots; // GatherObject: the object's registered colliders

@@ -401,6 +401,37 @@ TEST_F(PhysicsTest, AStaticColliderThatLeftIsOutOfPlayAndItsSuccessorHoldsAtOnce
     }
 }
 
+TEST_F(PhysicsTest, ReservedBulletObjectsGoToTheirOwnColliderAndLeaveWithAnObjectNeverUsed) {
+    auto inactiveLedge = [&](const char* name) -> GameObject& {
+        GameObject& ledge = scene().CreateObject(name);
+        ledge.SetActive(false);
+        ledge.transform().SetPosition(glm::vec3(0.0f, -0.5f, 0.0f));
+        ledge.AddComponent<BoxCollider>().SetSize(glm::vec3(4.0f, 1.0f, 4.0f));
+        return ledge;
+    };
+    GameObject& used = inactiveLedge("used");
+    GameObject& unused = inactiveLedge("unused");
+    world->ReserveFor(used);
+    world->ReserveFor(unused);
+    Steps(1);
+    ASSERT_EQ(world->stats().parked, 2);
+    ASSERT_EQ(world->stats().bulletObjects, 0) << "reserved objects are out of play";
+
+    Rigidbody& ball = Ball(glm::vec3(0.0f, 0.5f, 0.0f));
+    used.SetActive(true);
+    Steps(30);
+    EXPECT_NEAR(ball.transform().position().y, 0.5f, 0.05f) << "the reserved ledge holds the ball";
+    EXPECT_EQ(world->stats().parked, 1) << "it took its own reservation";
+
+    scene().DestroyImmediate(unused);
+    GameObject& other = scene().CreateObject("other");
+    other.transform().SetPosition(glm::vec3(10.0f, 0.0f, 0.0f));
+    other.AddComponent<BoxCollider>();
+    Steps(1);
+    EXPECT_EQ(world->stats().parked, 0) << "the gone object's reservation is let go at the next build";
+    EXPECT_EQ(world->stats().bulletObjects, 3);
+}
+
 TEST_F(PhysicsTest, SameSceneAndInputsGiveTheSamePoses) {
     const auto run = [](std::vector<glm::vec3>& poses) {
         test::TestRuntime runtime;
