@@ -18,6 +18,7 @@
 #include "game/LevelProgression.h"
 #include "match/Fighters.h"
 #include "match/GameManager.h"
+#include "match/GameManager2.h"
 #include "match/MatchRules.h"
 
 using fighters::kStartMass;
@@ -95,6 +96,20 @@ void MatchRoster<Family>::CreateSpawner(int index, int regionID) requires kHasRe
 }
 
 template <class Family>
+void MatchRoster<Family>::MakeRoomForPatrolPoints(engine::GameObject& bot) {
+    // A tile's warning hands every bot the points that are left (GameManager2::SetPoints); lists sized
+    // for all of them now keep that frame from allocating.
+    auto* manager = dynamic_cast<GameManager2*>(&match);
+    auto* patrol = bot.GetComponent<engine::Patrol>();
+    if (!manager || !patrol) {
+        return;
+    }
+    const size_t most = std::max(manager->enemyPoints2.size(), manager->enemyPoints.size());
+    patrol->targets.reserve(most);
+    manager->tempList.reserve(most);
+}
+
+template <class Family>
 engine::GameObject& MatchRoster<Family>::Spawn(int index, const engine::Template& prefab,
                                                const glm::vec3& place) {
     engine::Scene& scene = match.scene();
@@ -108,6 +123,9 @@ engine::GameObject& MatchRoster<Family>::Spawn(int index, const engine::Template
         match.bots.resize(static_cast<size_t>(index) + 1);
     }
     match.bots[static_cast<size_t>(index)] = &bot;
+    if constexpr (std::is_same_v<Family, Family2>) {
+        MakeRoomForPatrolPoints(bot);
+    }
     if (gun) {
         gun->JoinLobby(index);
     }

@@ -90,6 +90,7 @@ public:
 private:
     // The bot of `slot`, made from `prefab` at `place`: its look, name and flag, sight and starting kills.
     engine::GameObject& Spawn(int slot, const engine::Template& prefab, const glm::vec3& place);
+    void MakeRoomForPatrolPoints(engine::GameObject& bot);
 
     GameManagerT<Family>& match;
 };
