@@ -44,7 +44,7 @@ void DestroyPlatform::CleanAreaBeforeDestroy() {
     gameObject().SetLayer(0);
     auto& mesh = runtime().Get<engine::NavMesh>();
     if (mesh.built()) {
-        const engine::NavBuildReport report = mesh.Rescan();
+        const engine::NavBuildReport& report = mesh.Rescan();
         if (!report.ok()) {
             engine::Log::Line(gameObject().name, ": the path mesh could not be rebuilt: ", report.error);
         }

@@ -92,8 +92,9 @@ public:
 
     // Replaces the mesh with one built from the scene now.
     NavBuildReport Build(const NavMeshSettings& settings);
-    // Rebuilds the tiles under the colliders that changed since the last Build or Rescan.
-    NavBuildReport Rescan();
+    // Rebuilds the tiles under the colliders that changed since the last Build or Rescan. The report is
+    // kept (so that a rescan allocates no list) and holds until the next Build or Rescan.
+    const NavBuildReport& Rescan();
     bool built() const;
     const NavMeshSettings& settings() const;
     // Increases whenever a tile is added, replaced or removed.

@@ -23,6 +23,7 @@ namespace {
 
 constexpr unsigned short kWalkFlag = 1;
 constexpr int kVertsPerPoly = 6;
+constexpr size_t kSpareSources = 32;
 constexpr int kMaxTileBits = 14; // leaves 8 polygon bits and 10 salt bits in Detour's 32-bit references
 constexpr int kSphereSegments = 12;
 constexpr int kSphereRings = 6;
@@ -219,9 +220,9 @@ NavMeshBackend::NavMeshBackend(SceneRuntime& runtime)
 
 NavMeshBackend::~NavMeshBackend() = default;
 
-std::vector<NavSource> NavMeshBackend::Gather(std::vector<const Collider*>& colliders) const {
+void NavMeshBackend::Gather(std::vector<NavSource>& sources, std::vector<const Collider*>& colliders) const {
     colliders.clear();
-    std::vector<NavSource> sources;
+    sources.clear();
     const uint32_t layers = mSettings.walkableLayers | mSettings.obstacleLayers;
     mRuntime.scene.ForEachObject([&](const GameObject& object) {
         if (!object.activeInHierarchy() || !object.isLive() || (LayerBit(object.layer()) & layers) == 0) {
@@ -264,7 +265,6 @@ std::vector<NavSource> NavMeshBackend::Gather(std::vector<const Collider*>& coll
             colliders.push_back(collider);
         }
     });
-    return sources;
 }
 
 void NavMeshBackend::MakeTriangles(const Collider& collider, NavSource& source) const {
@@ -380,7 +380,8 @@ NavBuildReport NavMeshBackend::Build(const NavMeshSettings& settings) {
     const NavMeshSettings previous = mSettings;
     mSettings = settings;
     std::vector<const Collider*> colliders;
-    std::vector<NavSource> sources = Gather(colliders);
+    std::vector<NavSource> sources;
+    Gather(sources, colliders);
     glm::vec3 low(std::numeric_limits<float>::max());
     glm::vec3 high(-std::numeric_limits<float>::max());
     bool anyWalkable = false;
@@ -467,21 +468,33 @@ NavBuildReport NavMeshBackend::Build(const NavMeshSettings& settings) {
     mFitBounds = fit;
     mMesh = std::move(mesh);
     mQuery = std::move(query);
+    // Room for some colliders more than now (kinematic ones coming into play).
+    mGathered.reserve(mSources.size() + kSpareSources);
+    mGatheredColliders.reserve(mSources.size() + kSpareSources);
+    mDirtyTiles.reserve(static_cast<size_t>(mTilesX * mTilesZ));
+    mRescanReport.tilesBuilt.reserve(static_cast<size_t>(mTilesX * mTilesZ));
     ++mVersion;
     report.collidersChanged = static_cast<int>(mSources.size());
     report.tilesWithPolygons = CountTilesWithPolygons();
     return report;
 }
 
-NavBuildReport NavMeshBackend::Rescan() {
-    NavBuildReport report;
+const NavBuildReport& NavMeshBackend::Rescan() {
+    // The kept report's lists keep their room from one rescan to the next.
+    NavBuildReport& report = mRescanReport;
+    report.error.clear();
+    report.tilesBuilt.clear();
+    report.tilesWithPolygons = 0;
+    report.collidersChanged = 0;
     if (!mMesh) {
         report.error = "navigation: Rescan before the first Build has nothing to compare with";
         return report;
     }
-    std::vector<const Collider*> colliders;
-    std::vector<NavSource> now = Gather(colliders);
-    std::vector<uint8_t> dirty(static_cast<size_t>(mTilesX * mTilesZ), 0);
+    std::vector<const Collider*>& colliders = mGatheredColliders;
+    std::vector<NavSource>& now = mGathered;
+    Gather(now, colliders);
+    std::vector<uint8_t>& dirty = mDirtyTiles;
+    dirty.assign(static_cast<size_t>(mTilesX * mTilesZ), 0);
     bool outgrown = false;
     // Both lists are in creation order, which is instance-id order.
     size_t old = 0;
@@ -517,11 +530,13 @@ NavBuildReport NavMeshBackend::Rescan() {
         ++report.collidersChanged;
     }
     if (outgrown && mFitBounds) {
-        NavBuildReport full = Build(mSettings);
-        full.collidersChanged = report.collidersChanged;
-        return full;
+        const int changed = report.collidersChanged;
+        mRescanReport = Build(mSettings);
+        mRescanReport.collidersChanged = changed;
+        return mRescanReport;
     }
-    mSources = std::move(now);
+    // The old list goes to the scratch side, so that both keep their room.
+    std::swap(mSources, now);
     for (int z = 0; z < mTilesZ; ++z) {
         for (int x = 0; x < mTilesX; ++x) {
             if (dirty[static_cast<size_t>(z * mTilesX + x)] && ReplaceTile(*mMesh, x, z, report.error)) {
@@ -802,8 +817,8 @@ NavBuildReport NavMesh::Build(const NavMeshSettings& settings) {
     return report;
 }
 
-NavBuildReport NavMesh::Rescan() {
-    NavBuildReport report = mBackend->Rescan();
+const NavBuildReport& NavMesh::Rescan() {
+    const NavBuildReport& report = mBackend->Rescan();
     if (!report.ok()) {
         Log::Write(report.error);
     }

@@ -41,7 +41,7 @@ public:
     ~NavMeshBackend();
 
     NavBuildReport Build(const NavMeshSettings& settings);
-    NavBuildReport Rescan();
+    const NavBuildReport& Rescan();
     bool built() const { return mMesh != nullptr; }
     const NavMeshSettings& settings() const { return mSettings; }
     uint64_t version() const { return mVersion; }
@@ -70,7 +70,7 @@ private:
     using QueryPtr = std::unique_ptr<dtNavMeshQuery, FreeQuery>;
 
     // The colliders the settings take, in instance-id order, each with its shape read; no triangles yet.
-    std::vector<NavSource> Gather(std::vector<const Collider*>& colliders) const;
+    void Gather(std::vector<NavSource>& sources, std::vector<const Collider*>& colliders) const;
     void MakeTriangles(const Collider& collider, NavSource& source) const;
     // A tile's Detour data (dtAlloc'ed, for the mesh to own) from the sources, or null when the tile holds
     // no walkable ground; false with `error` on a Recast or Detour failure.
@@ -82,6 +82,11 @@ private:
     SceneRuntime& mRuntime;
     NavMeshSettings mSettings;
     std::vector<NavSource> mSources; // as of the last build or rescan
+    // A rescan's lists, sized at the build, so that a tile's fall allocates none of them.
+    std::vector<NavSource> mGathered;
+    std::vector<const Collider*> mGatheredColliders;
+    std::vector<uint8_t> mDirtyTiles;
+    NavBuildReport mRescanReport;
     MeshPtr mMesh;
     QueryPtr mQuery;
     dtQueryFilter mFilter;
