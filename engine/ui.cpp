@@ -18,6 +18,9 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr size_t kFrameItemsReserved = 1024;
+// A text's room, made with it: its string and first run's, and how many runs.
+constexpr size_t kTextRoom = 64;
+constexpr size_t kRunsRoom = 4;
 
 bool IsContinuationByte(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
@@ -214,6 +217,16 @@ void Image::Fields(FieldWriter& out) const {
     out.Field("enabled", enabled());
     out.Field("fillAmount", fillAmount);
     out.Field("color", color);
+}
+
+Text::Text() {
+    raycastTarget = false;
+    // Room made with the text, at load, for it to change and grow later (a counter counting up, a name in
+    // a line of the feed) without allocating in the frame it does: its copy and its first run, which parsing
+    // writes over.
+    mParsedText.reserve(kTextRoom);
+    mRuns.reserve(kRunsRoom);
+    mRuns.emplace_back().text.reserve(kTextRoom);
 }
 
 const std::vector<TextRun>& Text::runs() const {

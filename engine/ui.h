@@ -290,7 +290,7 @@ struct TextRun {
 
 class Text : public Graphic {
 public:
-    Text() { raycastTarget = false; }
+    Text();
 
     std::string text;
     float fontSize = 48.0f; // canvas units (the height of a line)
