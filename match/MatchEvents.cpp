@@ -15,8 +15,17 @@ const char* MatchEvents<Family>::Mode() const {
 }
 
 template <class Family>
-engine::EventParams MatchEvents<Family>::Params() const {
-    return {{"level", int64_t{match.LEVEL}}, {"mode", std::string(Mode())}};
+MatchEvents<Family>::MatchEvents(GameManagerT<Family>& match)
+    : match(match)
+    , mParams{{"level", int64_t{0}}, {"mode", std::string()}}
+    , mResultParams{
+          {"level", int64_t{0}}, {"mode", std::string()}, {"duration", int64_t{0}}, {"kills", int64_t{0}}} {}
+
+template <class Family>
+const engine::EventParams& MatchEvents<Family>::Fill(engine::EventParams& params) const {
+    params.find("level")->second = int64_t{match.LEVEL};
+    std::get<std::string>(params.find("mode")->second).assign(Mode());
+    return params;
 }
 
 template <class Family>
@@ -32,10 +41,11 @@ void MatchEvents<Family>::Result(const char* event) {
         return;
     }
     running = false;
-    engine::EventParams params = Params();
+    engine::EventParams& params = mResultParams;
+    Fill(params);
     // Whole seconds of play: enough for a funnel, and the same in every run of a seeded script.
-    params["duration"] = int64_t{std::lround(match.runtime().time.timeAsDouble() - startedAt)};
-    params["kills"] = int64_t{match.killCount};
+    params.find("duration")->second = int64_t{std::lround(match.runtime().time.timeAsDouble() - startedAt)};
+    params.find("kills")->second = int64_t{match.killCount};
     AnalyticsControl::LogEvent(event, params);
     MyLeaderboard::RecordRun(match.LEVEL, Mode(), match.killCount);
 }

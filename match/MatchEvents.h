@@ -13,8 +13,7 @@ class GameManagerT;
 template <class Family>
 class MatchEvents {
 public:
-    explicit MatchEvents(GameManagerT<Family>& match)
-        : match(match) {}
+    explicit MatchEvents(GameManagerT<Family>& match);
 
     void Started();
     void Won();
@@ -27,10 +26,15 @@ public:
 
 private:
     const char* Mode() const;
-    engine::EventParams Params() const;
+    // The level and the mode, written into `params`, whose keys were made with these events.
+    const engine::EventParams& Fill(engine::EventParams& params) const;
+    const engine::EventParams& Params() { return Fill(mParams); }
     void Result(const char* event);
 
     GameManagerT<Family>& match;
+    // Made once, so that an event's frame only writes values: a result ends the match in one frame.
+    engine::EventParams mParams;
+    engine::EventParams mResultParams;
     double startedAt = 0.0;
     bool running = false;
 };
