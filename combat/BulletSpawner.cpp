@@ -16,10 +16,13 @@ namespace {
 constexpr float kNozzlePeriod = 0.017f;
 constexpr float kBoostedRange = 1.7f;
 constexpr float kBoostSeconds = 7.0f;
+constexpr size_t kBoosterRoutines = 2; // the one a pickup restarts and the one it stops
 } // namespace
 
 template <class Family>
 void BulletSpawnerT<Family>::Start() {
+    // Room for the booster routines ahead, so that a pickup's take allocates none.
+    ReserveScheduled(0, kBoosterRoutines);
     NamePanelHeight = 10;
     if (engine::GameObject* panel = plate.Create(scene(), NamePanelPrefab, transform().position())) {
         NamePanel = panel;

@@ -24,10 +24,13 @@ constexpr float kHighestHeight = 15.0f;
 constexpr float kFreshScale = 3.0f;
 constexpr float kBoostedMultiplier = 1.7f;
 constexpr float kBoostSeconds = 7.0f;
+constexpr size_t kBoosterRoutines = 2; // the one a pickup restarts and the one it stops
 } // namespace
 
 template <class Family>
 void MoveSpinnerT<Family>::Start() {
+    // Room for the booster routines ahead, so that a pickup's take allocates none.
+    ReserveScheduled(0, kBoosterRoutines);
     NamePanelHeight = 14;
     if (engine::GameObject* panel = plate.Create(scene(), NamePanelPrefab, transform().position())) {
         NamePanel = panel;

@@ -50,10 +50,13 @@ const Nozzle& NozzleAt(int nozzle) {
     return kNozzles[static_cast<size_t>(nozzle - 1)];
 }
 
+constexpr size_t kBoosterRoutines = 2; // the one a pickup restarts and the one it stops
 } // namespace
 
 template <class Family>
 void ShootT<Family>::Start() {
+    // Room for the booster routines ahead, so that a pickup's take allocates none.
+    ReserveScheduled(0, kBoosterRoutines);
     boosterMultiplier = 1.0f;
     manager = MatchStateT<Family>::FindByTag(scene());
     BulletDestroyDistanceWithBoost = BulletDestroyDistance * boosterMultiplier;
