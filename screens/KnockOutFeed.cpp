@@ -13,8 +13,9 @@ constexpr float kSplashGrowth = 2.5f;
 // The shake moves the arena view by at most this share of the screen; the view is drawn that much larger
 // on every side, so no edge of the window ever shows through.
 constexpr float kShakeAmount = 0.012f;
-// Canvas units kept clear under the top edge, where the top bar and the feeds are.
-constexpr float kTopReserve = 250.0f;
+// Canvas units kept clear under the top edge, where the top bar and the feeds are: down to the kill feed's
+// lower edge (465 under the top), since the feed tells of the very knock-out that pops.
+constexpr float kTopReserve = 480.0f;
 // The aura breathes at this period, in seconds.
 constexpr float kAuraPeriod = 0.5f;
 

@@ -151,6 +151,30 @@ TEST(ScreenFit, EveryInMatchPanelFitsEveryWindowShape) {
     }
 }
 
+// A fighter that goes down far ahead pops its name at the top of the play area, where the kill feed tells of
+// the same knock-out: the name stays clear of the feed line and of the top bar, so both are read whole.
+TEST(ScreenFit, AKnockOutFarAheadPopsClearOfTheFeedAndTheTopBar) {
+    for (const WindowSize& size : kSizes) {
+        SCOPED_TRACE(Named(size));
+        test::MatchFixture f(3);
+        PlayerPrefs::SetInt("mode1Selected", 1);
+        PlayerPrefs::SetInt("mode2Selected", 0);
+        f.runtime().Get<engine::Screen>().SetSize(size.width, size.height);
+        f.Open();
+        f.StartPlaying();
+        const glm::vec3 player = f.player().transform().position();
+        f.bot(2).transform().SetPosition({player.x, -4.0f, player.z + 60.0f});
+        f.Seconds(0.2f);
+        f.runtime().Get<engine::UiSystem>().Layout();
+        GameObject* pop = FindActive(f.scene(), "KnockOutPop");
+        GameObject* feed = FindActive(f.scene(), "KnockOutFeedPanel");
+        GameObject* bar = FindActive(f.scene(), "TopBar");
+        ASSERT_TRUE(pop && feed && bar) << "the knock-out shows a pop and a feed line during play";
+        EXPECT_FALSE(Overlap(RectOf(*pop), RectOf(*feed))) << "the pop covers the kill feed";
+        EXPECT_FALSE(Overlap(RectOf(*pop), RectOf(*bar))) << "the pop covers the top bar";
+    }
+}
+
 TEST(ScreenFit, EveryMainMenuPanelFitsEveryWindowShape) {
     for (const WindowSize& size : kSizes) {
         SCOPED_TRACE(Named(size));
