@@ -325,9 +325,10 @@ GameObject& BuildTopBar(Screens& screens, GameObject& canvas) {
     screens.timeBarImage = &fill;
 
     // The madness button: child 0 the charge, child 1 the full-charge look, child 2 the charging look.
-    // In the corner under the thumb, low enough that the arena's near edge stays clear.
+    // In the corner under the thumb, low enough that the arena's near edge stays clear, and far enough in
+    // that the ring of madness time left (250 across, pulsing 12% larger) stays wholly on screen.
     engine::Button& madness = ui::centred::MakeButton(counter, "PowerUpFor15KillButton", "", {1.0f, 0.0f},
-                                                      {210.0f, 210.0f}, {-135.0f, 135.0f}, colour::kDanger);
+                                                      {210.0f, 210.0f}, {-150.0f, 150.0f}, colour::kDanger);
     madness.gameObject().GetComponent<engine::Image>()->sprite = engine::sprites::Circle();
     GameObject& face = madness.gameObject();
     ui::centred::Label(face, "Charge", "0/15", size::kSmall, {0.5f, 0.22f}, {200.0f, 60.0f});

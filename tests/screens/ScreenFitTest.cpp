@@ -7,6 +7,7 @@
 #include "engine/ui.h"
 
 #include "content/MainMenuScene.h"
+#include "screens/KnockOutFeed.h"
 #include "screens/UIManager.h"
 #include "support/MatchFixture.h"
 #include "support/TestRuntime.h"
@@ -112,6 +113,21 @@ TEST(ScreenFit, EveryInMatchPanelFitsEveryWindowShape) {
         GameObject* madness = FindActive(f.scene(), "PowerUpFor15KillButton");
         ASSERT_TRUE(bar && pause && madness);
         EXPECT_FALSE(Overlap(RectOf(*bar), RectOf(*pause))) << "the pause button covers the top bar's end";
+        {
+            // Madness's ring of time left, at the peak of the button's pulse (12% larger), is not cut by the
+            // window's corner.
+            f.screens().feedback->ShowTimeLeft(1.0f);
+            f.runtime().Get<engine::UiSystem>().Layout();
+            GameObject* ring = FindActive(f.scene(), "TimeLeftRing");
+            ASSERT_NE(ring, nullptr);
+            const Rect r = RectOf(*ring);
+            const glm::vec2 half = (r.max - r.min) * 0.5f * 1.12f;
+            const glm::vec2 screen = f.runtime().Get<engine::Screen>().size();
+            EXPECT_TRUE(r.center().x + half.x <= screen.x && r.center().y + half.y <= screen.y &&
+                        r.center().x - half.x >= 0.0f && r.center().y - half.y >= 0.0f)
+                << "the madness ring runs off the screen";
+            f.screens().feedback->ShowTimeLeft(-1.0f);
+        }
         ExpectFits(f.runtime(), "KillCounterTopPanel");
 
         f.Press("gamePlayPauseButton");
