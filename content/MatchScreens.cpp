@@ -238,8 +238,9 @@ engine::Ref<GameObject> Ref(GameObject& object) {
 engine::Button& BoosterButton(GameObject& parent, std::string name, const engine::Sprite& icon,
                               std::string caption, const engine::Color& tint, const glm::vec2& offset,
                               int markChild) {
+    // A tinted face, so the two choices read as buttons on the white card.
     engine::Button& button = ui::centred::MakeButton(parent, std::move(name), "", {0.5f, 0.5f},
-                                                     {380.0f, 300.0f}, offset, colour::kPaper);
+                                                     {380.0f, 300.0f}, offset, engine::Rgb(0xEEF1FA));
     GameObject& face = button.gameObject();
     const auto mark = [&] {
         engine::Image& check = ui::centred::Picture(face, "Mark", engine::sprites::Check(), {0.88f, 0.86f},
