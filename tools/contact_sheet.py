@@ -396,14 +396,16 @@ def take(shot, binary, seed, displays, timeout):
 
 def take_all(shots, binary, seed, jobs, timeout, progress=None):
     displays = Displays(jobs)
+    pool = concurrent.futures.ThreadPoolExecutor(max_workers=jobs)
     try:
-        with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-            futures = {pool.submit(take, shot, binary, seed, displays, timeout): shot for shot in shots}
-            for done, future in enumerate(concurrent.futures.as_completed(futures), 1):
-                future.result()
-                if progress:
-                    progress(done, len(shots), futures[future])
+        futures = {pool.submit(take, shot, binary, seed, displays, timeout): shot for shot in shots}
+        for done, future in enumerate(concurrent.futures.as_completed(futures), 1):
+            future.result()
+            if progress:
+                progress(done, len(shots), futures[future])
     finally:
+        # On an interrupt the shots not yet started are dropped, not taken one after another.
+        pool.shutdown(wait=True, cancel_futures=True)
         displays.close()
 
 
