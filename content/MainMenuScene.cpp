@@ -163,16 +163,17 @@ CharacterScroller& BuildShowcase(engine::Scene& scene, MenuAssets& assets) {
 }
 
 void BuildRankBar(MainMenuUI& menu, GameObject& canvas) {
+    // Wide enough for the longest rank, "Challenge IV", on one line beside its four medals.
     GameObject& card =
-        ui::centred::Card(canvas, "RankBar", {0.5f, 1.0f}, {760.0f, 170.0f}, {0.0f, -390.0f}, colour::kBar);
-    ui::centred::Label(card, "Caption", "RANK", size::kSmall * 0.8f, {0.14f, 0.5f}, {170.0f, 70.0f},
+        ui::centred::Card(canvas, "RankBar", {0.5f, 1.0f}, {900.0f, 170.0f}, {0.0f, -390.0f}, colour::kBar);
+    ui::centred::Label(card, "Caption", "RANK", size::kSmall * 0.8f, {0.11f, 0.5f}, {170.0f, 70.0f},
                        {0.0f, 0.0f}, engine::Rgb(0xB8C0E0));
-    menu.rankText = &ui::centred::Label(card, "rankText", "", size::kHeading, {0.42f, 0.5f}, {300.0f, 110.0f},
+    menu.rankText = &ui::centred::Label(card, "rankText", "", size::kHeading, {0.43f, 0.5f}, {400.0f, 110.0f},
                                         {0.0f, 0.0f}, colour::kGold, engine::TextAnchor::MiddleLeft);
     for (int degree = 0; degree < 4; ++degree) {
         engine::Image& image =
-            ui::centred::Picture(card, "rankImage" + std::to_string(degree), engine::Sprite(), {0.68f, 0.5f},
-                                 {96.0f, 96.0f}, {static_cast<float>(degree) * 70.0f, 0.0f});
+            ui::centred::Picture(card, "rankImage" + std::to_string(degree), engine::Sprite(), {0.71f, 0.5f},
+                                 {90.0f, 90.0f}, {static_cast<float>(degree) * 68.0f, 0.0f});
         image.raycastTarget = false;
         image.gameObject().SetActive(false);
         menu.rankImages.emplace_back(&image);

@@ -12,11 +12,11 @@
 #include "services/AnalyticsControl.h"
 #include "services/HapticOnOff.h"
 #include "services/MusicOnOff.h"
-#include "services/SoundSettings.h"
 #include "services/MyLeaderboard.h"
 #include "services/Notifications.h"
 #include "services/RateStars.h"
 #include "services/SettingsPanel.h"
+#include "services/SoundSettings.h"
 #include "services/Vibration.h"
 
 #include <array>
@@ -451,7 +451,8 @@ void BuildSoundRows(engine::GameObject& card) {
     const auto row = [&card](std::string name, std::string caption, float y) -> engine::Button& {
         ui::Label(card, name + "Label", std::move(caption), size::kHeading, {0.5f, 0.5f}, {420.0f, 110.0f},
                   {-150.0f, y}, colour::kInk, engine::TextAnchor::MiddleLeft);
-        engine::GameObject& toggle = ui::Node(card, name + "Button", {0.5f, 0.5f}, {250.0f, 130.0f}, {230.0f, y});
+        engine::GameObject& toggle =
+            ui::Node(card, name + "Button", {0.5f, 0.5f}, {250.0f, 130.0f}, {230.0f, y});
         auto& face = toggle.AddComponent<engine::Image>();
         face.preserveAspect = true;
         face.sprite = Switch(true);
@@ -488,9 +489,10 @@ SettingsPanel& BuildSettingsPanel(engine::GameObject& canvas) {
     ui::Label(card, "hapticLabel", "Vibration", size::kHeading, {0.5f, 0.5f}, {420.0f, 110.0f},
               {-150.0f, 140.0f}, colour::kInk, engine::TextAnchor::MiddleLeft);
     BuildSoundRows(card);
+    // A thumb's width under the volume row, which it used to touch.
     engine::Button& leaderboards =
         ui::MakeButton(card, "leaderboardButton", "Leaderboards", {0.5f, 0.5f}, {640.0f, size::kButtonHeight},
-                       {0.0f, -140.0f}, colour::kSecondary);
+                       {0.0f, -200.0f}, colour::kSecondary);
     leaderboards.gameObject().AddComponent<MusicOnOff>();
     engine::Button& done = ui::MakeButton(card, "settingsCloseButton", "Close", {0.5f, 0.0f},
                                           {520.0f, size::kButtonHeight}, {0.0f, 50.0f}, colour::kPrimary);

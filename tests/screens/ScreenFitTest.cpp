@@ -195,6 +195,8 @@ TEST(ScreenFit, EveryMainMenuPanelFitsEveryWindowShape) {
     for (const WindowSize& size : kSizes) {
         SCOPED_TRACE(Named(size));
         test::TestRuntime t;
+        PlayerPrefs::SetInt("medal", 6); // Challenge IV, the longest rank line
+        PlayerPrefs::SetInt("degree", 3);
         t.runtime.Get<engine::Screen>().SetSize(size.width, size.height);
         t.Open(0, content::BuildMainMenuScene);
         t.Frames(2);
@@ -210,6 +212,29 @@ TEST(ScreenFit, EveryMainMenuPanelFitsEveryWindowShape) {
         ASSERT_TRUE(title && gear);
         EXPECT_FALSE(Overlap(RectOf(*title), RectOf(*gear))) << "the settings gear covers the title";
 
+        {
+            // The highest rank's line and its four medals stay inside the rank bar and apart.
+            const Rect card = RectOf(*FindActive(t.scene(), "RankBar"));
+            const Rect line = RectOf(*FindActive(t.scene(), "rankText"));
+            for (int degree = 0; degree < 4; ++degree) {
+                GameObject* medal = FindActive(t.scene(), "rankImage" + std::to_string(degree));
+                ASSERT_NE(medal, nullptr) << "Challenge IV shows four medals";
+                const Rect r = RectOf(*medal);
+                EXPECT_TRUE(r.min.x >= card.min.x && r.max.x <= card.max.x)
+                    << "medal " << degree << " is cut off";
+                EXPECT_FALSE(Overlap(r, line)) << "medal " << degree << " covers the rank's name";
+            }
+        }
+        press("settingsButton");
+        {
+            // The leaderboards button stands a thumb's width under the volume row.
+            const float gap = RectOf(*FindActive(t.scene(), "volumeDownButton")).min.y -
+                              RectOf(*FindActive(t.scene(), "leaderboardButton")).max.y;
+            const float scale =
+                std::min(static_cast<float>(size.width) / 1080.0f, static_cast<float>(size.height) / 1920.0f);
+            EXPECT_GT(gap, 30.0f * scale) << "the leaderboards button touches the volume row";
+        }
+        press("settingsCloseButton");
         press("mainMenuModeButton");
         ExpectFits(t.runtime, "modePanel");
         press("CloseButton");
