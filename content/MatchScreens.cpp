@@ -408,12 +408,13 @@ template <class Screens>
 void BuildCountdownAndFeed(Screens& screens, GameObject& canvas) {
     GameObject& countdown = ui::Fill(canvas, "timeCounterPanel");
     screens.timeCounterPanel = Ref(countdown);
-    screens.timerText = &ui::centred::Label(countdown, "timerText", "3", size::kHuge, {0.5f, 0.62f},
+    // High enough that the player's name plate, floating over its head below, stays clear of the numbers.
+    screens.timerText = &ui::centred::Label(countdown, "timerText", "3", size::kHuge, {0.5f, 0.68f},
                                             {800.0f, 320.0f}, {0.0f, 0.0f}, colour::kGold);
     screens.timerText->gameObject().template AddComponent<engine::Animator>().AddState(
         "Beat", engine::motions::Pulse(0.08f, 1.0f));
     countdown.SetActive(false);
-    engine::Text& go = ui::centred::Label(canvas, "GoPop", "Go!", size::kHuge, {0.5f, 0.62f},
+    engine::Text& go = ui::centred::Label(canvas, "GoPop", "Go!", size::kHuge, {0.5f, 0.68f},
                                           {800.0f, 320.0f}, {0.0f, 0.0f}, colour::kGold);
     go.gameObject().AddComponent<engine::Animator>().AddState(
         "Pop",
