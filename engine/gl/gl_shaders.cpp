@@ -15,14 +15,13 @@ uniform float uAmbientIntensity;
 uniform vec3 uFogColor;
 uniform vec3 uFog;  // start, end, on
 
-vec3 ToLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
 vec3 ToSrgb(vec3 c) { return pow(max(c, vec3(0.0)), vec3(1.0 / 2.2)); }
 
-// A surface of colour `srgb` with normal `n` seen along `toEye`, `shadow` of the light reaching it (0..1);
-// surface: emission, smoothness, rim. The result is in sRGB, fogged by its distance from the eye.
-vec3 Shade(vec3 n, vec3 toEye, vec3 srgb, vec4 surface, float shadow, float distance) {
+// A surface of colour `base` (linear light) with normal `n` seen along `toEye`, `shadow` of the light
+// reaching it (0..1); surface: emission, smoothness, rim. The result is in sRGB, fogged by its distance from
+// the eye.
+vec3 Shade(vec3 n, vec3 toEye, vec3 base, vec4 surface, float shadow, float distance) {
     vec3 toLight = -uLightDirection;
-    vec3 base = ToLinear(srgb);
     vec3 light = uLightColor;
 
     float facing = dot(n, toLight);
@@ -34,7 +33,8 @@ vec3 Shade(vec3 n, vec3 toEye, vec3 srgb, vec4 surface, float shadow, float dist
     vec3 halfway = normalize(toLight + toEye);
     float power = mix(6.0, 96.0, smoothness);
     float highlight = pow(max(dot(n, halfway), 0.0), power) * smoothness * max(facing, 0.0) * shadow;
-    float rim = pow(1.0 - max(dot(n, toEye), 0.0), 3.0) * surface.z;
+    float away = 1.0 - max(dot(n, toEye), 0.0);
+    float rim = away * away * away * surface.z;
 
     vec3 color = base * (ambient + light * lit) + light * highlight * 0.5 + rim * uAmbientSky * 0.55;
     color = mix(color, base, surface.x);
@@ -61,6 +61,10 @@ layout(location = 8) in vec4 aSurface;
 uniform mat4 uViewProjection;
 uniform mat4 uShadowViewProjection;
 
+// sRGB to linear light per vertex: a part's corners share its colour, so this is what each fragment would
+// get, for a fraction of the pow() calls (dear on a software rasteriser).
+vec3 ToLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
+
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
@@ -75,7 +79,8 @@ void main() {
                        dot(model[2].xyz, model[2].xyz));
     vNormal = mat3(model) * (aNormal / max(scale2, vec3(1e-8)));
     vWorld = world.xyz;
-    vColor = aColor * aTint;
+    vec4 color = aColor * aTint;
+    vColor = vec4(ToLinear(color.rgb), color.a);
     vSurface = aSurface;
     vShadow = uShadowViewProjection * world;
     gl_Position = uViewProjection * world;
@@ -156,7 +161,8 @@ void main() {
     vAcross = normalize(aModel0.xyz);
     vAlong = normalize(aModel1.xyz);
     vToward = normalize(aModel2.xyz);
-    vColor = aTint;
+    // In linear light, once per corner rather than per fragment.
+    vColor = vec4(pow(max(aTint.rgb, vec3(0.0)), vec3(2.2)), aTint.a);
     vSurface = aSurface;
     vDistance = length(uCameraPosition - aModel3.xyz);
     gl_Position = uViewProjection * (model * vec4(aPosition, 1.0));
