@@ -937,6 +937,7 @@ void RenderSystem::PlanCamera(const Camera& camera, bool main, RenderFrame& out)
 
     const size_t firstBatch = out.batches.size();
     mScratch.clear();
+    mBatchSpan.clear();
     size_t lastBatch = SIZE_MAX;
     const auto batchFor = [&](const std::shared_ptr<const Mesh>& mesh,
                               const std::shared_ptr<const Mesh>& stand, bool transparent, bool casts,
@@ -958,6 +959,7 @@ void RenderSystem::PlanCamera(const Camera& camera, bool main, RenderFrame& out)
             }
         }
         out.batches.push_back(DrawBatch{mesh, stand, 0, 0, transparent, billboard, casts, shadowOnly});
+        mBatchSpan.push_back(0.0f);
         return lastBatch = out.batches.size() - 1;
     };
     const Frustum view(pass.projection * pass.view);
@@ -1017,6 +1019,8 @@ void RenderSystem::PlanCamera(const Camera& camera, bool main, RenderFrame& out)
                          screenHeight(renderer->mesh->bounds(), model) < renderer->farScreenHeight;
         const size_t batch =
             batchFor(far ? renderer->farMesh : renderer->mesh, stand, transparent, casts, !seen);
+        float& span = mBatchSpan[batch - firstBatch];
+        span = std::max(span, glm::length(renderer->mesh->bounds().size()) * LargestScale(model));
         mScratch.emplace_back(
             static_cast<uint32_t>(batch),
             InstanceData{model, material.color,
@@ -1046,23 +1050,38 @@ void RenderSystem::PlanCamera(const Camera& camera, bool main, RenderFrame& out)
         }
     }
 
-    // Opaque batches that cast first, then the other opaque ones, then see-through ones, then billboards
-    // (each group in the order first seen); instances batch by batch.
+    // Opaque batches that cast first, then the other opaque ones, then see-through ones, then billboards;
+    // instances batch by batch. Within each opaque group the batches whose instances are smallest come
+    // first: in an arena the small things stand on the big ones (fighters on the floor, the floor over the
+    // sea), so drawn first they hide what lies under them before it is shaded, and a software rasteriser
+    // skips the hidden pixels. The other groups keep the order first seen.
     const size_t batchCount = out.batches.size() - firstBatch;
     mBatchRemap.resize(batchCount);
-    uint32_t next = 0;
+    mBatchOrder.resize(batchCount);
     const auto group = [](const DrawBatch& batch) {
         return batch.billboard      ? 4
                : batch.transparent  ? 3
                : batch.castsShadows ? (batch.shadowOnly ? 1 : 0)
                                     : 2;
     };
-    for (const int wanted : {0, 1, 2, 3, 4}) {
-        for (size_t i = 0; i < batchCount; ++i) {
-            if (group(out.batches[firstBatch + i]) == wanted) {
-                mBatchRemap[i] = next++;
-            }
+    for (size_t i = 0; i < batchCount; ++i) {
+        mBatchOrder[i] = static_cast<uint32_t>(i);
+    }
+    // std::sort, not std::stable_sort, which would take a buffer from the heap every frame; the index
+    // breaks ties.
+    std::sort(mBatchOrder.begin(), mBatchOrder.end(), [&](uint32_t a, uint32_t b) {
+        const int groupA = group(out.batches[firstBatch + a]);
+        const int groupB = group(out.batches[firstBatch + b]);
+        if (groupA != groupB) {
+            return groupA < groupB;
         }
+        if (groupA <= 2 && mBatchSpan[a] != mBatchSpan[b]) {
+            return mBatchSpan[a] < mBatchSpan[b];
+        }
+        return a < b;
+    });
+    for (size_t i = 0; i < batchCount; ++i) {
+        mBatchRemap[mBatchOrder[i]] = static_cast<uint32_t>(i);
     }
     // Reorder through a reused buffer (std::stable_partition would allocate one every frame).
     mBatchScratch.resize(batchCount);

@@ -450,9 +450,11 @@ struct DrawBatch {
 
 // One camera's view: its batches are [firstBatch, firstBatch + batchCount) of the frame's batch list:
 // opaque ones that cast shadows (those in view, then the shadow-only ones), then the other opaque ones,
-// then the see-through ones, billboards last. What lies wholly outside the view and casts nothing is left
-// out. A billboard's instance matrix is already turned to the camera: columns x and y span the quad in the
-// view plane (each as long as the quad is wide or long), z points at the camera.
+// then the see-through ones, billboards last; within each opaque group, the batch whose largest instance
+// is smallest comes first (what stands on a surface hides it before it is shaded). What lies wholly outside
+// the view and casts nothing is left out. A billboard's instance matrix is already turned to the camera:
+// columns x and y span the quad in the view plane (each as long as the quad is wide or long), z points at the
+// camera.
 struct CameraPass {
     glm::mat4 view{1.0f};
     glm::mat4 projection{1.0f};
@@ -603,6 +605,9 @@ private:
     mutable std::vector<std::pair<uint32_t, InstanceData>> mScratch;
     mutable std::vector<uint32_t> mBatchCounts;
     mutable std::vector<uint32_t> mBatchRemap;
+    mutable std::vector<uint32_t> mBatchOrder;
+    mutable std::vector<float>
+        mBatchSpan; // per batch of the camera being planned: its largest instance's size
     mutable std::vector<DrawBatch> mBatchScratch;
 };
 

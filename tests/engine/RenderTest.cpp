@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -327,6 +328,54 @@ TEST_F(FramePlan, SkipsWhatIsNotShownAndDrawsSeeThroughLast) {
     // Back on: it draws again.
     hidden->gameObject().SetActive(true);
     EXPECT_EQ(Plan().passes[0].batchCount, 3u);
+}
+
+TEST_F(FramePlan, OpaqueBatchesGoSmallestFirstWithinTheirGroupAndTheCastersStayInFront) {
+    // Made biggest first, as an arena is (the sea, then the floor, then what stands on it).
+    struct Case {
+        const char* what;
+        PrimitiveType mesh;
+        float size;
+        bool casts;
+        bool transparent;
+    };
+    const Case cases[] = {
+        {"the sea", PrimitiveType::Plane, 60.0f, false, false},
+        {"the floor", PrimitiveType::Cube, 20.0f, true, false},
+        {"a crate", PrimitiveType::Cylinder, 3.0f, true, false},
+        {"a glass pane", PrimitiveType::Torus, 0.8f, false, true},
+        {"a fighter", PrimitiveType::Capsule, 1.0f, true, false},
+        {"a buoy", PrimitiveType::Cone, 1.5f, false, false},
+    };
+    test.Open(1, [&](engine::Scene& scene) {
+        AddCamera(scene);
+        for (const Case& c : cases) {
+            auto& renderer = AddRenderer(
+                scene, engine::Primitive(c.mesh),
+                engine::Material::Create(engine::Color(1.0f, 1.0f, 1.0f, c.transparent ? 0.5f : 1.0f)));
+            renderer.castShadows = c.casts;
+            renderer.transform().SetLocalScale(glm::vec3(c.size));
+        }
+        return true;
+    });
+    const engine::RenderFrame frame = Plan();
+    // Casters smallest first (the shadow pass takes them as one run from the start), then the other
+    // opaque ones smallest first, then the see-through one.
+    const PrimitiveType expected[] = {PrimitiveType::Capsule, PrimitiveType::Cylinder, PrimitiveType::Cube,
+                                      PrimitiveType::Cone,    PrimitiveType::Plane,    PrimitiveType::Torus};
+    ASSERT_EQ(frame.passes[0].batchCount, std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        const engine::DrawBatch& batch = frame.batches[frame.passes[0].firstBatch + i];
+        EXPECT_EQ(batch.mesh, engine::Primitive(expected[i]));
+        EXPECT_EQ(batch.instanceCount, 1u);
+        EXPECT_EQ(batch.firstInstance, static_cast<uint32_t>(i)); // instances follow their batches
+    }
+    EXPECT_EQ(frame.lighting.shadowFirstBatch, frame.passes[0].firstBatch);
+    EXPECT_EQ(frame.lighting.shadowBatchCount, 3u);
+    // Each instance kept its own matrix through the reordering: the floor's is the one scaled by 20.
+    const engine::DrawBatch& floor = frame.batches[frame.passes[0].firstBatch + 2];
+    EXPECT_FLOAT_EQ(glm::length(glm::vec3(frame.instances[floor.firstInstance].model[0])), 20.0f);
 }
 
 TEST_F(FramePlan, WhatIsOutOfViewIsLeftOutUnlessItsShadowMayFallIntoIt) {
