@@ -832,6 +832,25 @@ void PlanSnapshot(const Snapshot& snapshot, RenderFrame& out) {
 
 void RenderSystem::SetDevice(std::unique_ptr<GraphicsDevice> device) {
     mDevice = std::move(device);
+    if (!mDevice) {
+        return;
+    }
+    // Room for a full lobby's frame from the start, so that drawing does not take memory from the heap
+    // each time a frame outgrows the ones before it (the first burst of water, the first particles).
+    // Headless nothing is planned, and nothing is reserved.
+    constexpr size_t kPasses = 4;
+    constexpr size_t kBatches = 128;
+    constexpr size_t kInstances = 4096;
+    mFrame.passes.reserve(kPasses);
+    mFrame.batches.reserve(kBatches);
+    mFrame.instances.reserve(kInstances);
+    mSortedCameras.reserve(kPasses);
+    mScratch.reserve(kInstances);
+    mBatchCounts.reserve(kBatches);
+    mBatchRemap.reserve(kBatches);
+    mBatchOrder.reserve(kBatches);
+    mBatchSpan.reserve(kBatches);
+    mBatchScratch.reserve(kBatches);
 }
 
 void RenderSystem::Add(MeshRenderer& renderer) {
