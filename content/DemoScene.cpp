@@ -58,7 +58,10 @@ protected:
                                    engine::kUp * (std::sin(around) * spread));
             glm::vec3 position = origin + direction * (speed * age);
             position.y -= 0.5f * gravity * age * age;
+            // Turned along its flight, which its billboard is drawn out along.
+            const glm::vec3 velocity = direction * speed - engine::kUp * (gravity * age);
             drop->transform().SetLocalPosition(position);
+            drop->transform().SetLocalRotation(engine::LookRotation(velocity));
             const float shrink = 1.0f - 0.5f * age / lifetimeSeconds;
             drop->transform().SetLocalScale(glm::vec3(0.24f * shrink));
         }
@@ -254,7 +257,7 @@ engine::Animator& BuildWorld(engine::Scene& scene) {
     // A thousand drops sharing one mesh and one material: one instanced draw.
     auto& fountain = scene.CreateObject("Water").AddComponent<DemoFountain>();
     fountain.nozzle = &nozzle;
-    const auto dropMesh = engine::Primitive(engine::PrimitiveType::LowPolySphere);
+    const auto dropMesh = engine::Primitive(engine::PrimitiveType::Billboard);
     auto water = engine::Material::Create(Rgb(0x3FC8FF));
     water->emission = 0.25f;
     water->smoothness = 0.8f;
@@ -263,6 +266,7 @@ engine::Animator& BuildWorld(engine::Scene& scene) {
         engine::GameObject& drop = scene.CreateObject("WaterDrop", &fountain.transform());
         auto& renderer = drop.AddComponent<engine::MeshRenderer>();
         renderer.mesh = dropMesh;
+        renderer.stretch = 2.2f; // as a match's drops
         renderer.material = water;
         fountain.drops.emplace_back(&drop);
     }

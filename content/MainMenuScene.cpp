@@ -40,7 +40,9 @@ public:
                                  root.SetLayer(layers::kWater);
                                  root.transform().SetLocalScale(glm::vec3(0.28f));
                                  auto& renderer = root.AddComponent<engine::MeshRenderer>();
-                                 renderer.mesh = engine::Primitive(engine::PrimitiveType::LowPolySphere);
+                                 // As a match's drops: a billboard drawn out along its flight.
+                                 renderer.mesh = engine::Primitive(engine::PrimitiveType::Billboard);
+                                 renderer.stretch = 2.2f;
                                  auto material = engine::Material::Create(Rgb(0x36C5FF));
                                  material->emission = 0.45f;
                                  material->smoothness = 0.85f;

@@ -441,7 +441,7 @@ TEST_F(FramePlan, TheDemoSceneWithAThousandDropsStaysFarUnderFortyDrawCalls) {
     test.scene().ForEachObject([&drops](const engine::GameObject& object) {
         const auto* renderer = object.GetComponent<engine::MeshRenderer>();
         drops += object.activeInHierarchy() && renderer &&
-                         renderer->mesh == engine::Primitive(PrimitiveType::LowPolySphere)
+                         renderer->mesh == engine::Primitive(PrimitiveType::Billboard)
                      ? 1
                      : 0;
     });
