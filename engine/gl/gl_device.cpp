@@ -328,6 +328,11 @@ struct GlDevice::Impl {
             ring.buffer = Object::NewBuffer();
         }
         CreateShadowMap();
+        // A snapshot's plan is one pass of one batch of one instance: reserved here, a portrait first drawn
+        // in the middle of a match takes nothing from the heap for it.
+        snapshotFrame.passes.reserve(1);
+        snapshotFrame.batches.reserve(1);
+        snapshotFrame.instances.reserve(1);
         return true;
     }
 
