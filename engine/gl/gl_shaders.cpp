@@ -194,7 +194,9 @@ void main() {
     // A blob a few pixels across has no room for a surface's tight highlight: a broad glint of the light,
     // as bright as the blob is smooth, is what makes it read as wet and round.
     vec3 halfway = normalize(vToward - uLightDirection);
-    float glint = pow(max(dot(n, halfway), 0.0), 12.0) * vSurface.y * 0.45;
+    float toward = max(dot(n, halfway), 0.0);
+    float toward4 = toward * toward * toward * toward; // products, not pow(): no exp2/log2 per fragment
+    float glint = toward4 * toward4 * toward4 * vSurface.y * 0.45;
     fragColor = vec4(min(color + glint, vec3(1.0)), vColor.a * edge);
 }
 )";
