@@ -123,7 +123,7 @@ engine::GameObject& MatchRoster<Family>::Spawn(int index, const engine::Template
         match.bots.resize(static_cast<size_t>(index) + 1);
     }
     match.bots[static_cast<size_t>(index)] = &bot;
-    if constexpr (std::is_same_v<Family, Family2>) {
+    if constexpr (kWalksPaths<Family>) {
         MakeRoomForPatrolPoints(bot);
     }
     if (gun) {
