@@ -22,18 +22,20 @@ struct Band {
 };
 
 // The design table: after the first level's small lobby on a small floor, which teaches, lobbies fill up
-// over the first forty levels, and arenas widen over ninety. An arena is a dozen fighters or more across:
-// room to roam and to be pushed a while before the edge, so a knock-out takes a stream kept on a bot rather
-// than one stray hit.
-constexpr std::array<Band, 8> kBands = {{
+// over the first forty levels, and arenas widen over ninety and again for the last sixty, where the bots
+// push a player off a smaller floor within a quarter of a minute. An arena is a dozen fighters or more
+// across: room to roam and to be pushed a while before the edge, so a knock-out takes a stream kept on a bot
+// rather than one stray hit.
+constexpr std::array<Band, 9> kBands = {{
     {1, 3, 30.0f},
-    {3, 6, 41.0f},
-    {8, 7, 42.0f},
-    {15, 7, 43.0f},
+    {3, 6, 44.0f},
+    {8, 7, 44.0f},
+    {15, 7, 44.0f},
     {25, 8, 44.0f},
     {40, 9, 45.0f},
     {90, 9, 46.0f},
-    {180, 9, 48.0f},
+    {120, 9, 48.0f},
+    {180, 9, 51.0f},
 }};
 
 // After its first knock-out a fighter's water throws a fresh bot at the speed cap, so a match lasts about as
@@ -80,14 +82,19 @@ const StrengthTable& StrengthTableFor(content::ArenaFamily family) {
     }
 }
 
-// Among the regions, the more platforms a lobby is split over, the fewer bots meet in each and the more the
-// player picks them off one platform at a time: the quad's bots come stronger and the pair's weaker.
-float RegionStrengthFor(ArenaShape shape) {
+// Some shapes are easier for the player than their family's table makes them, and their bots come stronger
+// (or weaker). Among the regions, the more platforms a lobby is split over, the fewer bots meet in each and
+// the more the player picks them off one platform at a time: the quad's bots come stronger and the pair's
+// weaker. On the islands, a grown player soon holds the home island, and the bots crossing the bridges
+// come to it one at a time.
+float ShapeStrengthFor(ArenaShape shape) {
     switch (shape) {
     case ArenaShape::Pair:
         return 0.8f;
     case ArenaShape::Quad:
-        return 1.3f;
+        return 1.5f;
+    case ArenaShape::Islands:
+        return 1.2f;
     default:
         return 1.0f;
     }
@@ -913,7 +920,7 @@ content::ArenaData GenerateArena(int level) {
                    kPatterns[static_cast<size_t>(level + level / 9) % kPatterns.size()]};
 
     const int bots = LobbyFor(arena.shape, level, rules.bots);
-    const float strength = Strength(StrengthTableFor(arena.family), level) * RegionStrengthFor(arena.shape);
+    const float strength = Strength(StrengthTableFor(arena.family), level) * ShapeStrengthFor(arena.shape);
     std::vector<int> kills;
     for (int i = 0; i < bots; ++i) {
         // The later slots carry more, so a lobby mixes fresh and seasoned bots.
