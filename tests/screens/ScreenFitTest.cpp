@@ -95,14 +95,19 @@ void ExpectFits(engine::SceneRuntime& runtime, const std::string& panelName) {
     EXPECT_GT(buttons, 0) << "a panel with no button to leave it";
 }
 
+// A classic match opened in a window of `size`.
+void OpenClassicMatch(test::MatchFixture& f, const WindowSize& size) {
+    PlayerPrefs::SetInt("mode1Selected", 1);
+    PlayerPrefs::SetInt("mode2Selected", 0);
+    f.runtime().Get<engine::Screen>().SetSize(size.width, size.height);
+    f.Open();
+}
+
 TEST(ScreenFit, EveryInMatchPanelFitsEveryWindowShape) {
     for (const WindowSize& size : kSizes) {
         SCOPED_TRACE(Named(size));
         test::MatchFixture f(3);
-        PlayerPrefs::SetInt("mode1Selected", 1);
-        PlayerPrefs::SetInt("mode2Selected", 0);
-        f.runtime().Get<engine::Screen>().SetSize(size.width, size.height);
-        f.Open();
+        OpenClassicMatch(f, size);
         f.Frames(3);
         ExpectFits(f.runtime(), "preMatchPanel");
 
@@ -173,10 +178,7 @@ TEST(ScreenFit, AKnockOutFarAheadPopsClearOfTheFeedAndTheTopBar) {
     for (const WindowSize& size : kSizes) {
         SCOPED_TRACE(Named(size));
         test::MatchFixture f(3);
-        PlayerPrefs::SetInt("mode1Selected", 1);
-        PlayerPrefs::SetInt("mode2Selected", 0);
-        f.runtime().Get<engine::Screen>().SetSize(size.width, size.height);
-        f.Open();
+        OpenClassicMatch(f, size);
         f.StartPlaying();
         const glm::vec3 player = f.player().transform().position();
         f.bot(2).transform().SetPosition({player.x, -4.0f, player.z + 60.0f});
