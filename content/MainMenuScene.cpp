@@ -318,9 +318,11 @@ bool BuildMainMenuScene(engine::Scene& scene) {
     }
     BuildRankBar(menu, canvas);
     BuildMainPanel(menu, canvas);
+    // Before the mode and booster panels, so that their shades cover the settings gear too: a second panel
+    // must not open over the one being chosen in.
+    SettingsPanel& settings = BuildSettingsPanel(canvas);
     BuildModePanel(menu, canvas);
     engine::Button& boosterBack = BuildBoosterPanel(menu, canvas);
-    SettingsPanel& settings = BuildSettingsPanel(canvas);
     auto& back = canvas.AddComponent<BackKey>();
     back.Route(*settings.settingsPanel, *settings.closeButton);
     back.Route(*menu.modePanel, *menu.CloseButton);

@@ -134,4 +134,22 @@ TEST(MainMenuRankBar, NamesTheRankAndShowsOneMedalPerDegree) {
     }
 }
 
+// The mode choice and the look & boost panel shade the menu under them, the settings gear included: a tap
+// there must not open settings over the panel being chosen in.
+TEST(MainMenuPanels, AnOpenChooserCoversTheSettingsGear) {
+    for (const char* opener : {"mainMenuModeButton", "boosterPanelButton"}) {
+        SCOPED_TRACE(opener);
+        MainMenu m;
+        m.Open();
+        auto& ui = m.t.runtime.Get<engine::UiSystem>();
+        ASSERT_EQ(ui.PressButton(opener), engine::PressResult::Clicked);
+        m.t.Frames(2);
+        EXPECT_EQ(ui.PressButton("settingsButton"), engine::PressResult::Covered);
+    }
+    MainMenu m;
+    m.Open();
+    EXPECT_EQ(m.t.runtime.Get<engine::UiSystem>().PressButton("settingsButton"), engine::PressResult::Clicked)
+        << "the gear works from the menu itself";
+}
+
 } // namespace
