@@ -51,7 +51,8 @@ void ResizeBox(btBoxShape& box, const btVector3& halfExtents) {
 // anew in the old one's storage: the state of a fresh shape, without an allocation.
 template <class Shape, class... Args>
 void Renew(std::unique_ptr<btCollisionShape>& convex, const Args&... args) {
-    if (convex && typeid(*convex) == typeid(Shape)) {
+    const btCollisionShape* current = convex.get();
+    if (current && typeid(*current) == typeid(Shape)) {
         auto* old = static_cast<Shape*>(convex.get());
         std::destroy_at(old);
         new (old) Shape(args...);
