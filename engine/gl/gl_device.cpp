@@ -123,10 +123,10 @@ GLuint CompileShader(GLenum stage, const std::string& header, const char* shared
     return shader;
 }
 
-// `fragmentShared` goes ahead of the fragment shader's own source.
+// `vertexShared` and `fragmentShared` go ahead of each shader's own source.
 Object LinkProgram(const std::string& header, const char* vertex, const char* fragment, std::string& error,
-                   const char* fragmentShared = nullptr) {
-    const GLuint vs = CompileShader(GL_VERTEX_SHADER, header, nullptr, vertex, error);
+                   const char* vertexShared = nullptr, const char* fragmentShared = nullptr) {
+    const GLuint vs = CompileShader(GL_VERTEX_SHADER, header, vertexShared, vertex, error);
     const GLuint fs = vs ? CompileShader(GL_FRAGMENT_SHADER, header, fragmentShared, fragment, error) : 0;
     if (!vs || !fs) {
         if (vs) {
@@ -295,12 +295,13 @@ struct GlDevice::Impl {
         const std::string header = gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
                                           "precision highp sampler2DShadow;\n"
                                         : "#version 330 core\n";
-        lit =
-            LinkProgram(header, shaders::kLitVertex, shaders::kLitFragment, error, shaders::kSurfaceLighting);
+        lit = LinkProgram(header, shaders::kLitVertex, shaders::kLitFragment, error, shaders::kInstanceInputs,
+                          shaders::kSurfaceLighting);
         billboard = lit.id() ? LinkProgram(header, shaders::kBillboardVertex, shaders::kBillboardFragment,
-                                           error, shaders::kSurfaceLighting)
+                                           error, shaders::kInstanceInputs, shaders::kSurfaceLighting)
                              : Object();
-        depth = billboard.id() ? LinkProgram(header, shaders::kDepthVertex, shaders::kDepthFragment, error)
+        depth = billboard.id() ? LinkProgram(header, shaders::kDepthVertex, shaders::kDepthFragment, error,
+                                             shaders::kInstanceInputs)
                                : Object();
         sky = depth.id() ? LinkProgram(header, shaders::kSkyVertex, shaders::kSkyFragment, error) : Object();
         smoothEdges = sky.id()

@@ -47,10 +47,8 @@ vec3 Shade(vec3 n, vec3 toEye, vec3 base, vec4 surface, float shadow, float dist
 }
 )";
 
-const char* const kLitVertex = R"(
+const char* const kInstanceInputs = R"(
 layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec4 aModel0;
 layout(location = 4) in vec4 aModel1;
 layout(location = 5) in vec4 aModel2;
@@ -58,12 +56,19 @@ layout(location = 6) in vec4 aModel3;
 layout(location = 7) in vec4 aTint;
 layout(location = 8) in vec4 aSurface;
 
-uniform mat4 uViewProjection;
-uniform mat4 uShadowViewProjection;
+mat4 InstanceModel() { return mat4(aModel0, aModel1, aModel2, aModel3); }
 
 // sRGB to linear light per vertex: a part's corners share its colour, so this is what each fragment would
 // get, for a fraction of the pow() calls (dear on a software rasteriser).
 vec3 ToLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
+)";
+
+const char* const kLitVertex = R"(
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+
+uniform mat4 uViewProjection;
+uniform mat4 uShadowViewProjection;
 
 out vec3 vWorld;
 out vec3 vNormal;
@@ -72,7 +77,7 @@ out vec4 vSurface;
 out vec4 vShadow;
 
 void main() {
-    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    mat4 model = InstanceModel();
     vec4 world = model * vec4(aPosition, 1.0);
     // The inverse transpose of a rotation-and-scale matrix is the matrix over the squared scales.
     vec3 scale2 = vec3(dot(model[0].xyz, model[0].xyz), dot(model[1].xyz, model[1].xyz),
@@ -135,13 +140,6 @@ void main() {
 )";
 
 const char* const kBillboardVertex = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 3) in vec4 aModel0;
-layout(location = 4) in vec4 aModel1;
-layout(location = 5) in vec4 aModel2;
-layout(location = 6) in vec4 aModel3;
-layout(location = 7) in vec4 aTint;
-layout(location = 8) in vec4 aSurface;
 
 uniform mat4 uViewProjection;
 uniform vec3 uCameraPosition;
@@ -155,14 +153,13 @@ out vec4 vSurface;
 out float vDistance;
 
 void main() {
-    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    mat4 model = InstanceModel();
     vCorner = aPosition.xy * 2.0;
     // The plan has turned the quad to the camera: its axes are the sphere's frame.
     vAcross = normalize(aModel0.xyz);
     vAlong = normalize(aModel1.xyz);
     vToward = normalize(aModel2.xyz);
-    // In linear light, once per corner rather than per fragment.
-    vColor = vec4(pow(max(aTint.rgb, vec3(0.0)), vec3(2.2)), aTint.a);
+    vColor = vec4(ToLinear(aTint.rgb), aTint.a);
     vSurface = aSurface;
     vDistance = length(uCameraPosition - aModel3.xyz);
     gl_Position = uViewProjection * (model * vec4(aPosition, 1.0));
@@ -202,16 +199,11 @@ void main() {
 )";
 
 const char* const kDepthVertex = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 3) in vec4 aModel0;
-layout(location = 4) in vec4 aModel1;
-layout(location = 5) in vec4 aModel2;
-layout(location = 6) in vec4 aModel3;
 
 uniform mat4 uViewProjection;
 
 void main() {
-    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    mat4 model = InstanceModel();
     gl_Position = uViewProjection * model * vec4(aPosition, 1.0);
 }
 )";

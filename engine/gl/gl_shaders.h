@@ -8,6 +8,11 @@ namespace engine::gl::shaders {
 // Shade(), which lights one fragment. Compiled ahead of either fragment shader's own source.
 extern const char* const kSurfaceLighting;
 
+// What the lit, billboard and depth vertex shaders share: the position and the per-instance attributes
+// (3–6 model matrix, 7 colour, 8 surface), InstanceModel() and ToLinear(). Compiled ahead of each one's own
+// source.
+extern const char* const kInstanceInputs;
+
 // Lit, instanced surfaces: directional light with soft wrap, shadow map, hemisphere ambient, highlight,
 // rim and distance fog. Attributes: 0 position, 1 normal, 2 colour; per instance 3–6 model matrix,
 // 7 colour, 8 surface (emission, smoothness, rim).
