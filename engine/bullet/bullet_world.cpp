@@ -58,6 +58,18 @@ void Renew(btCollisionObject& object) {
     fresh->setWorldArrayIndex(worldIndex);
 }
 
+// A slot from the free list threaded through the slots' `nextFree`, or a new one at the end.
+template <class Slot>
+int TakeSlot(std::vector<Slot>& slots, int& freeList) {
+    if (freeList >= 0) {
+        const int slot = freeList;
+        freeList = slots[static_cast<size_t>(slot)].nextFree;
+        return slot;
+    }
+    slots.emplace_back();
+    return static_cast<int>(slots.size()) - 1;
+}
+
 } // namespace
 
 // -------------------------------------------------------------------------------------------- Callbacks
@@ -187,13 +199,7 @@ PhysicsBackend::~PhysicsBackend() {
 // ------------------------------------------------------------------------------------------ Registration
 
 int PhysicsBackend::NewColliderSlot() {
-    if (mFreeCollider >= 0) {
-        const int slot = mFreeCollider;
-        mFreeCollider = mColliders[static_cast<size_t>(slot)].nextFree;
-        return slot;
-    }
-    mColliders.emplace_back();
-    return static_cast<int>(mColliders.size()) - 1;
+    return TakeSlot(mColliders, mFreeCollider);
 }
 
 void PhysicsBackend::AddCollider(Collider& collider) {
@@ -226,13 +232,7 @@ void PhysicsBackend::RemoveCollider(Collider& collider) {
 }
 
 void PhysicsBackend::AddBody(Rigidbody& body) {
-    int slot = mFreeBody;
-    if (slot >= 0) {
-        mFreeBody = mBodies[static_cast<size_t>(slot)].nextFree;
-    } else {
-        mBodies.emplace_back();
-        slot = static_cast<int>(mBodies.size()) - 1;
-    }
+    const int slot = TakeSlot(mBodies, mFreeBody);
     mBodies[static_cast<size_t>(slot)] = BodySlot{&body, -1, -1, -1};
     body.mSlot = slot;
     ObjectChanged(body.gameObject());
@@ -354,19 +354,10 @@ void PhysicsBackend::BuildObject(GameObject& object) {
 }
 
 int PhysicsBackend::NewRecord(RecordKind kind, GameObject& owner, int reserved) {
-    int index = reserved;
-    if (index >= 0) {
-        // Taken from its reservation, on no free list.
-    } else if (kind == RecordKind::Follower && mParkedRecord >= 0) {
-        index = mParkedRecord;
-        mParkedRecord = mRecords[static_cast<size_t>(index)].nextFree;
-    } else if (mFreeRecord >= 0) {
-        index = mFreeRecord;
-        mFreeRecord = mRecords[static_cast<size_t>(index)].nextFree;
-    } else {
-        mRecords.emplace_back();
-        index = static_cast<int>(mRecords.size()) - 1;
-    }
+    // A reserved record is on no free list; a follower takes a parked one before a fresh one.
+    const int index = reserved >= 0                                        ? reserved
+                      : kind == RecordKind::Follower && mParkedRecord >= 0 ? TakeSlot(mRecords, mParkedRecord)
+                                                                           : TakeSlot(mRecords, mFreeRecord);
     Record& record = mRecords[static_cast<size_t>(index)];
     record.kind = kind;
     record.owner = &owner;
@@ -610,13 +601,7 @@ void PhysicsBackend::ReserveFor(GameObject& object) {
 }
 
 int PhysicsBackend::NewParkedRecord() {
-    int index = mFreeRecord;
-    if (index >= 0) {
-        mFreeRecord = mRecords[static_cast<size_t>(index)].nextFree;
-    } else {
-        mRecords.emplace_back();
-        index = static_cast<int>(mRecords.size()) - 1;
-    }
+    const int index = TakeSlot(mRecords, mFreeRecord);
     Record& record = mRecords[static_cast<size_t>(index)];
     record.kind = RecordKind::Follower;
     record.owner = nullptr;
