@@ -2,13 +2,17 @@
 """tools/balance_report.py: plays every level with the autopilot and reports how the matches went.
 
     /usr/bin/python3 tools/balance_report.py [-o DIR] [--binary build/spritzel] [--levels 1-180]
-        [--modes classic,survive] [--seeds 2] [--skills easy,medium,hard] [--jobs N] [--limit SECONDS]
+        [--modes classic,survive] [--seeds 2] [--skills easy,medium,hard] [--charged 1] [--jobs N]
+        [--limit SECONDS]
 
 Each match is one headless run of the real program (`--autopilot SKILL --script -`), many at once: the
 arena is loaded in the chosen mode, play is pressed, and the run ends when the match is won, the player
-is down, or after --limit seconds. DIR (default balance-report/) receives matches.csv, one row per match,
-and report.html, one self-contained page with the plots. A one-screen summary against the goals is
-printed. A run that fails is counted, named in the summary with its error, and left out of the figures.
+is down, or after --limit seconds. Every match starts from a fresh save, whose madness charge is empty and
+a match's few knock-outs never fill; so that madness is played too, --charged more medium matches per
+level and mode start with it charged, as a player's saved charge would be after fifteen knock-outs. They
+are reported on their own, beside the same levels' uncharged matches, and kept out of the other figures.
+DIR (default balance-report/) receives matches.csv, one row per match, and report.html, one self-contained
+page with the plots. A one-screen summary against the goals is printed. A run that fails is counted, named in the summary with its error, and left out of the figures.
 """
 
 import argparse
@@ -28,15 +32,17 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import report_charts  # noqa: E402  (needs matplotlib: fails early with the way to get it)
 
-COLUMNS = ["level", "family", "mode", "seed", "skill", "result", "seconds", "first_knockout_seconds", "knockouts_by_player",
-           "knockouts_by_bots", "self_falls", "player_fall", "longest_contact_seconds", "locks", "pickups",
-           "madness", "survive_clock_reached", "wall_seconds", "error"]
+COLUMNS = ["level", "family", "mode", "seed", "skill", "charged", "result", "seconds", "first_knockout_seconds",
+           "knockouts_by_player", "knockouts_by_bots", "self_falls", "player_fall", "longest_contact_seconds", "locks",
+           "pickups", "madness", "survive_clock_reached", "wall_seconds", "error"]
 SKILLS = {"easy": 0.25, "medium": 0.5, "hard": 0.9}
 LOCK_SECONDS = 3.0
+FULL_CHARGE = 15
 
 SCRIPT = """pref int {level_key} {level}
 pref int mode1Selected {classic}
 pref int mode2Selected {survive}
+pref int killCountFor15KillBooster {charge}
 load {level}
 frames 2
 press preMatchPlayButton
@@ -79,11 +85,13 @@ def family_of(arenas, level):
         return "?"
 
 
-def play(binary, level, family, mode, seed, skill, limit):
+def play(binary, level, family, mode, seed, skill, charged, limit):
     """One match; returns a CSV row (a dict)."""
-    row = {"level": level, "family": family, "mode": mode, "seed": seed, "skill": skill, "error": ""}
+    row = {"level": level, "family": family, "mode": mode, "seed": seed, "skill": skill, "charged": int(charged),
+           "error": ""}
     script = SCRIPT.format(level_key="levelClassic" if mode == "classic" else "levelSurvive", level=level,
-                           classic=int(mode == "classic"), survive=int(mode == "survive"), limit=limit)
+                           classic=int(mode == "classic"), survive=int(mode == "survive"),
+                           charge=FULL_CHARGE if charged else 0, limit=limit)
     started = time.monotonic()
     with tempfile.TemporaryDirectory(prefix="spritzel-balance-") as data:
         try:
@@ -163,10 +171,27 @@ def chance_off(count, fit, points=15.0):
                for k in range(count + 1) if abs(100.0 * k / count - fit) > points)
 
 
+def madness_line(charged, rows, asked):
+    """How the matches started with madness charged went, beside the uncharged matches of the same skill,
+    levels and modes."""
+    if not charged:
+        return ("madness: no charged match finished" if asked else "madness: no match started charged (--charged 0)")
+    played = {(row["level"], row["mode"]) for row in charged}
+    alike = [row for row in rows if row["skill"] == charged[0]["skill"] and (row["level"], row["mode"]) in played]
+    used = sum(row["madness"] > 0 for row in charged)
+    return (f"madness: {len(charged)} {charged[0]['skill']} matches started charged; used in {used} "
+            f"({100.0 * used / len(charged):.0f}%); won {win_rate(charged):.0f}% against "
+            + (f"{win_rate(alike):.0f}% of the same levels' {len(alike)} uncharged matches" if alike
+               else "no uncharged matches of the same levels"))
+
+
 def summarise(rows, failures, levels, args, elapsed):
+    charged = [row for row in rows if row.get("charged")]
+    rows = [row for row in rows if not row.get("charged")]
     lines = [f"{len(rows)} matches ({len(failures)} failed runs) on {len(levels)} levels, "
              f"{', '.join(args.modes)}; seeds {args.seeds}; skills {', '.join(args.skills)}; "
-             f"{elapsed:.0f} s with {args.jobs} at once"]
+             f"{elapsed:.0f} s with {args.jobs} at once"
+             + (f"; and {len(charged)} started with madness charged" if charged else "")]
     goals = []
     classic = [row for row in rows if row["mode"] == "classic"]
     medians = [m for m in per_level(classic, levels, lambda rs: median([r["seconds"] for r in rs])) if m == m]
@@ -224,16 +249,20 @@ def summarise(rows, failures, levels, args, elapsed):
                      f"{sum(row['locks'] > 0 for row in of)}")
     first_ko = [row["first_knockout_seconds"] for row in rows if row["first_knockout_seconds"] != ""]
     lines.append(f"median time to the first knock-out: {median(first_ko):.1f} s; pickups per match "
-                 f"{statistics.mean([r['pickups'] for r in rows]) if rows else 0:.2f}; madness used in "
-                 f"{sum(r['madness'] > 0 for r in rows)} matches")
+                 f"{statistics.mean([r['pickups'] for r in rows]) if rows else 0:.2f}")
+    lines.append(madness_line(charged, rows, getattr(args, "charged", 0)))
     for text, met in goals:
         lines.append(f"  [{'met' if met else 'NOT met'}] {text}")
     for row in failures[:5]:
-        lines.append(f"  failed: level {row['level']} {row['mode']} seed {row['seed']} {row['skill']}: {row['error']}")
+        lines.append(f"  failed: level {row['level']} {row['mode']} seed {row['seed']} {row['skill']}"
+                     f"{', charged' if row.get('charged') else ''}: {row['error']}")
     return lines
 
 
 def write_html(path, rows, levels, args, summary):
+    charged = [row for row in rows if row.get("charged")]
+    rows = [row for row in rows if not row.get("charged")]
+
     def series(value, pick_for):
         return [(name, per_level(rows, levels, value, pick)) for name, pick in pick_for]
 
@@ -253,9 +282,10 @@ def write_html(path, rows, levels, args, summary):
         report_charts.chart("Longest contact with a bot per match (s, median) and locks per match", levels, [
             ("contact", per_level(rows, levels, lambda rs: median([r["longest_contact_seconds"] for r in rs]))),
             ("locks", per_level(rows, levels, lambda rs: statistics.mean(r["locks"] for r in rs)))], kind="line"),
-        report_charts.chart("Pickups taken and madness used per match", levels, [
+        report_charts.chart("Pickups taken per match, and madness used per match started charged", levels, [
             ("pickups", per_level(rows, levels, lambda rs: statistics.mean(r["pickups"] for r in rs))),
-            ("madness", per_level(rows, levels, lambda rs: statistics.mean(r["madness"] for r in rs)))], kind="line"),
+            ("madness", per_level(charged, levels, lambda rs: statistics.mean(r["madness"] for r in rs)))],
+            kind="line"),
         report_charts.chart("Survive matches that reach the clock (%)", levels, [
             ("survive", per_level(rows, levels, lambda rs: 100.0 * statistics.mean(r["survive_clock_reached"] for r in rs),
                                   lambda row: row["mode"] == "survive"))], kind="line"),
@@ -279,17 +309,24 @@ def main():
     parser.add_argument("--seeds", type=int, default=2, help="seeds per level, mode and skill (1, 2, ...)")
     parser.add_argument("--skills", type=parse_list(list(SKILLS)), default=list(SKILLS))
     parser.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2))
+    parser.add_argument("--charged", type=int, default=1,
+                        help="matches per level and mode started with madness charged (medium skill)")
     parser.add_argument("--limit", type=int, default=200, help="seconds a match may last before it is cut")
     args = parser.parse_args()
     if args.seeds < 1 or args.jobs < 1 or args.limit < 1:
         parser.error("--seeds, --jobs and --limit must be 1 or more")
+    if args.charged < 0:
+        parser.error("--charged must be 0 or more")
     if not os.access(args.binary, os.X_OK):
         parser.error(f"{args.binary} is not the built program (build it first, or pass --binary)")
     args.output.mkdir(parents=True, exist_ok=True)
 
     families = {level: family_of(args.arenas, level) for level in args.levels}
-    jobs = [(level, families[level], mode, seed, skill) for level in args.levels for mode in args.modes
+    jobs = [(level, families[level], mode, seed, skill, False) for level in args.levels for mode in args.modes
             for seed in range(1, args.seeds + 1) for skill in args.skills]
+    charged_skill = "medium" if "medium" in args.skills else args.skills[0]
+    jobs += [(level, families[level], mode, seed, charged_skill, True) for level in args.levels
+             for mode in args.modes for seed in range(1, args.charged + 1)]
     started = time.monotonic()
     results = []
     with ThreadPoolExecutor(max_workers=args.jobs) as pool:

@@ -29,8 +29,14 @@ class BalanceReport(unittest.TestCase):
             self.assertEqual(run.returncode, 0, run.stderr)
             with open(Path(folder) / "matches.csv", encoding="utf-8") as data:
                 rows = list(csv.DictReader(data))
-            self.assertEqual(sorted((r["level"], r["mode"]) for r in rows),
-                             [("1", "classic"), ("1", "survive"), ("2", "classic"), ("2", "survive")])
+            # One plain match per level and mode, and one more started with madness charged: the skill
+            # asked for plays it, as medium is not among the skills.
+            self.assertEqual(sorted((r["level"], r["mode"], r["charged"]) for r in rows),
+                             [(level, mode, charged) for level in ("1", "2") for mode in ("classic", "survive")
+                              for charged in ("0", "1")])
+            self.assertTrue(all(r["madness"] == "0" for r in rows if r["charged"] == "0"))
+            self.assertTrue(any(int(r["madness"]) > 0 for r in rows if r["charged"] == "1"),
+                            "a charged player uses madness once a bot is near")
             for row in rows:
                 self.assertEqual(row["error"], "")
                 self.assertIn(row["result"], ("won", "lost", "timeout"))
@@ -42,6 +48,7 @@ class BalanceReport(unittest.TestCase):
             self.assertEqual(page.count("<svg"), 7)
             self.assertNotIn("src=", page, "the page stands alone")
             self.assertIn("4 matches (0 failed runs) on 2 levels", run.stdout)
+            self.assertIn("and 4 started with madness charged", run.stdout)
             self.assertIn("median classic match 30-90 s", run.stdout)
 
     def test_bad_arguments_are_refused_with_the_reason(self):
@@ -58,8 +65,10 @@ class BalanceReport(unittest.TestCase):
             run = report("--binary", "/bin/false", "--levels", "5", "--modes", "classic", "--seeds", "1",
                          "--skills", "easy", "-o", folder)
             self.assertEqual(run.returncode, 1)
-            self.assertIn("0 matches (1 failed runs)", run.stdout)
+            self.assertIn("0 matches (2 failed runs)", run.stdout)
             self.assertIn("failed: level 5 classic seed 1 easy: status 1", run.stdout)
+            self.assertIn("failed: level 5 classic seed 1 easy, charged: status 1", run.stdout)
+            self.assertIn("madness: no charged match finished", run.stdout)
 
     def test_the_win_rate_goals_read_the_curve_not_one_level(self):
         # Levels 1-30 won half the time, except that the last level's four matches all went one way: the
@@ -80,6 +89,26 @@ class BalanceReport(unittest.TestCase):
         self.assertIn("  [NOT met] medium win rate at level 1: 50% on the curve (50% in its own 4 matches; "
                       "goal >= 85%)", lines)
         self.assertTrue(any("one match is 25 points" in line for line in lines))
+
+    def test_charged_matches_are_reported_apart_and_kept_out_of_the_goals(self):
+        # Every uncharged match of the level is lost and every charged one won: the goals read only the
+        # losses, and the madness line sets the two side by side.
+        def row(charged, won):
+            return {"level": 7, "family": "plain", "mode": "classic", "seed": 1, "skill": "medium",
+                    "charged": int(charged), "result": "won" if won else "lost", "seconds": 40.0,
+                    "first_knockout_seconds": 5.0, "knockouts_by_player": 1, "knockouts_by_bots": 0,
+                    "self_falls": 0, "player_fall": "" if won else "credited", "longest_contact_seconds": 0.0,
+                    "locks": 0, "pickups": 0, "madness": int(charged and won), "survive_clock_reached": 0}
+        rows = [row(False, False) for _ in range(4)] + [row(True, True), row(True, False)]
+        rows[-1]["madness"] = 0
+        args = balance_report.argparse.Namespace(modes=["classic"], seeds=4, skills=["medium"], jobs=1)
+        lines = balance_report.summarise(rows, [], [7], args, 1.0)
+        self.assertTrue(lines[0].startswith("4 matches (0 failed runs) on 1 levels"), lines[0])
+        self.assertIn("and 2 started with madness charged", lines[0])
+        self.assertIn("  [NOT met] medium win rate at level 7: 0% on the curve (0% in its own 4 matches; "
+                      "goal 30-50%)", lines)
+        self.assertIn("madness: 2 medium matches started charged; used in 1 (50%); won 50% against 0% of the "
+                      "same levels' 4 uncharged matches", lines)
 
     def test_chance_alone_puts_a_level_off_the_curve_as_the_binomial_says(self):
         # 4 matches at 50%: every result but two wins is 25 points off or more; 10 at 50%: 4 to 6 wins
