@@ -116,6 +116,8 @@ Motion Combine(std::initializer_list<Motion> parts) {
 Animator& Animator::AddState(std::string name, Motion motion, float lengthSeconds, bool loop,
                              std::string next) {
     State state{std::move(name), std::move(motion), std::max(lengthSeconds, 1e-4f), loop, std::move(next)};
+    // The current state's name is copied on each change of state: room for the longest from the start.
+    mCurrent.reserve(state.name.size());
     const auto existing =
         std::find_if(mStates.begin(), mStates.end(), [&](const State& s) { return s.name == state.name; });
     if (existing != mStates.end()) {
@@ -127,6 +129,9 @@ Animator& Animator::AddState(std::string name, Motion motion, float lengthSecond
 }
 
 Animator& Animator::AddTransition(std::string from, std::string trigger, std::string to) {
+    if (!FindTrigger(trigger)) {
+        mTriggers.push_back(Trigger{trigger, false});
+    }
     mTransitions.push_back(Transition{std::move(from), std::move(trigger), std::move(to)});
     return *this;
 }
@@ -148,18 +153,29 @@ void Animator::Play(std::string_view state, float normalizedTime) {
     Apply(*found);
 }
 
+Animator::Trigger* Animator::FindTrigger(std::string_view name) {
+    const auto found =
+        std::find_if(mTriggers.begin(), mTriggers.end(), [&](const Trigger& t) { return t.name == name; });
+    return found == mTriggers.end() ? nullptr : &*found;
+}
+
 void Animator::SetTrigger(std::string_view name) {
-    if (!IsTriggerSet(name)) {
-        mTriggers.emplace_back(name);
+    if (Trigger* trigger = FindTrigger(name)) {
+        trigger->set = true;
+    } else {
+        mTriggers.push_back(Trigger{std::string(name), true});
     }
 }
 
 void Animator::ResetTrigger(std::string_view name) {
-    std::erase_if(mTriggers, [&](const std::string& t) { return t == name; });
+    if (Trigger* trigger = FindTrigger(name)) {
+        trigger->set = false;
+    }
 }
 
 bool Animator::IsTriggerSet(std::string_view name) const {
-    return std::find(mTriggers.begin(), mTriggers.end(), name) != mTriggers.end();
+    return std::any_of(mTriggers.begin(), mTriggers.end(),
+                       [&](const Trigger& t) { return t.set && t.name == name; });
 }
 
 float Animator::normalizedTime() const {

@@ -121,8 +121,16 @@ private:
     void Apply(const State& state);
 
     std::vector<State> mStates;
+    // A trigger's name stays listed once seen (a transition's from the start), its flag set and cleared,
+    // so setting a trigger on an event allocates nothing.
+    struct Trigger {
+        std::string name;
+        bool set = false;
+    };
+    Trigger* FindTrigger(std::string_view name);
+
     std::vector<Transition> mTransitions;
-    std::vector<std::string> mTriggers;
+    std::vector<Trigger> mTriggers;
     std::string mCurrent;
     float mTime = 0.0f;
     glm::vec3 mRestPosition{0.0f};
