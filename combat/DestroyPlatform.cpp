@@ -22,6 +22,9 @@ bool DestroyPlatform::Playing() {
 
 void DestroyPlatform::Start() {
     anim = GetComponent<engine::Animator>();
+    // The warning's call, then the fall and the sink (the sink starts while the fall still runs): room
+    // kept from the start, so a tile's warning frame does not grow the lists.
+    ReserveScheduled(1, 2);
 }
 
 void DestroyPlatform::StartTime() {
