@@ -55,6 +55,17 @@ Mesh::Mesh(std::string name, std::vector<Vertex> vertices, std::vector<uint32_t>
     , mVertices(std::move(vertices))
     , mIndices(std::move(indices))
     , mKind(kind) {
+    FitBounds();
+}
+
+void Mesh::Assign(std::span<const Vertex> vertices, std::span<const uint32_t> indices) {
+    mVertices.assign(vertices.begin(), vertices.end());
+    mIndices.assign(indices.begin(), indices.end());
+    FitBounds();
+}
+
+void Mesh::FitBounds() {
+    mBounds = Bounds{};
     if (mVertices.empty()) {
         return;
     }
@@ -74,7 +85,8 @@ glm::mat4 Place(const glm::vec3& position, const glm::quat& rotation, const glm:
 void MeshBuilder::Append(std::span<const Vertex> vertices, std::span<const uint32_t> indices,
                          const glm::mat4& place, const Color& color) {
     const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(place)));
-    std::vector<Vertex> placed(vertices.begin(), vertices.end());
+    std::vector<Vertex>& placed = mPlaced;
+    placed.assign(vertices.begin(), vertices.end());
     for (Vertex& v : placed) {
         v.position = glm::vec3(place * glm::vec4(v.position, 1.0f));
         v.normal = Normalized(normalMatrix * v.normal);
@@ -370,6 +382,11 @@ MeshBuilder& MeshBuilder::AddMesh(const Mesh& mesh, const glm::mat4& place, cons
 
 std::shared_ptr<const Mesh> MeshBuilder::Build(std::string name) const {
     return std::make_shared<const Mesh>(std::move(name), mVertices, mIndices);
+}
+
+void MeshBuilder::Clear() {
+    mVertices.clear();
+    mIndices.clear();
 }
 
 std::shared_ptr<const Mesh> Primitive(PrimitiveType type) {

@@ -104,7 +104,13 @@ public:
     int triangleCount() const { return static_cast<int>(mIndices.size() / 3); }
     const Bounds& bounds() const { return mBounds; }
 
+    // Takes these vertices and triangles in place of the mesh's own, in the room it already has. A device
+    // keys what it uploaded on the mesh's owner: refill only a mesh nothing holds, and hand it out anew.
+    void Assign(std::span<const Vertex> vertices, std::span<const uint32_t> indices);
+
 private:
+    void FitBounds();
+
     std::string mName;
     std::vector<Vertex> mVertices;
     std::vector<uint32_t> mIndices;
@@ -162,6 +168,10 @@ public:
 
     bool empty() const { return mIndices.empty(); }
     std::shared_ptr<const Mesh> Build(std::string name) const;
+    // Into an existing mesh, in its room (see Mesh::Assign).
+    void BuildInto(Mesh& mesh) const { mesh.Assign(mVertices, mIndices); }
+    // Drops the shapes added so far and keeps the room, for a builder that makes its mesh again.
+    void Clear();
 
 private:
     // Appends vertices (in the shape's frame) and triangles, placing and colouring them.
@@ -170,6 +180,7 @@ private:
 
     std::vector<Vertex> mVertices;
     std::vector<uint32_t> mIndices;
+    std::vector<Vertex> mPlaced; // one shape's vertices, placed; kept so that adding shapes reuses it
     bool mFlat = false;
 };
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -88,6 +89,43 @@ TEST(Mesh, BuilderPlacesAndColoursPartsAndShadesFlatWhenAsked) {
         EXPECT_EQ(vertices[indices[i]].color, engine::Rgb(0xFF0000));
     }
     EXPECT_EQ(vertices[indices.back()].color, engine::Rgb(0x0000FF));
+}
+
+TEST(Mesh, ABuilderClearedAndBuiltIntoAMeshLeavesNothingOfThePreviousShapes) {
+    // Each round builds into the same mesh with one builder, after a fresh builder for the same shapes;
+    // a round with fewer shapes than the last is where stale vertices, triangles or bounds would show.
+    struct Round {
+        const char* name;
+        int boxes;
+        bool flat;
+    };
+    engine::MeshBuilder reused;
+    engine::Mesh mesh("Reused", {}, {});
+    for (const Round r : {Round{"three boxes", 3, false}, Round{"one box", 1, true},
+                          Round{"two boxes", 2, false}, Round{"none", 0, false}}) {
+        SCOPED_TRACE(r.name);
+        engine::MeshBuilder fresh;
+        reused.Clear();
+        for (engine::MeshBuilder* builder : {&fresh, &reused}) {
+            builder->SetFlatShading(r.flat);
+            for (int i = 0; i < r.boxes; ++i) {
+                builder->AddBox(engine::Place({3.0f * static_cast<float>(i), 0.0f, 0.0f}),
+                                engine::Rgb(0x00FF00));
+            }
+        }
+        reused.BuildInto(mesh);
+        const auto expected = fresh.Build("Fresh");
+        EXPECT_EQ(reused.empty(), r.boxes == 0);
+        ASSERT_EQ(mesh.vertices().size(), expected->vertices().size());
+        ASSERT_EQ(mesh.indices().size(), expected->indices().size());
+        EXPECT_TRUE(std::equal(mesh.indices().begin(), mesh.indices().end(), expected->indices().begin()));
+        for (size_t i = 0; i < mesh.vertices().size(); ++i) {
+            EXPECT_EQ(mesh.vertices()[i].position, expected->vertices()[i].position);
+            EXPECT_EQ(mesh.vertices()[i].normal, expected->vertices()[i].normal);
+        }
+        EXPECT_EQ(mesh.bounds().min, expected->bounds().min);
+        EXPECT_EQ(mesh.bounds().max, expected->bounds().max);
+    }
 }
 
 TEST(Mesh, BuilderLeavesOutTheSliversWhereRowsMeetAtAPole) {
