@@ -4,6 +4,8 @@
 #include "engine/bullet/bullet_body_settings.h"
 #include "engine/log.h"
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -46,6 +48,37 @@ public:
         m_orderFrictionConstraintPool.reserve(2 * kReservedContacts);
     }
 };
+
+// Bullet's island lists (the island manager's bodies and manifolds, the solver callback's batch, the
+// dispatcher's manifold list) grow at each new peak of touching bodies and take no size. One solve over a
+// cluster of touching spheres, before anything of the scene enters and before the pair filter is set, grows
+// them past a full lobby's peak at once; the spheres leave again and the world's clock does not move.
+constexpr int kWarmUpSpheres = 40; // 780 touching pairs
+// The island manager's union-find has one element per object in the world.
+constexpr int kReservedUnionElements = static_cast<int>(kReservedColliders);
+
+void GrowIslandLists(btDiscreteDynamicsWorld& world) {
+    btSphereShape shape(1.0f);
+    btVector3 inertia(0.0f, 0.0f, 0.0f);
+    shape.calculateLocalInertia(1.0f, inertia);
+    std::vector<std::unique_ptr<btRigidBody>> spheres;
+    spheres.reserve(kWarmUpSpheres);
+    for (int i = 0; i < kWarmUpSpheres; ++i) {
+        btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &shape, inertia);
+        info.m_startWorldTransform.setOrigin(btVector3(0.01f * static_cast<float>(i), 0.0f, 0.0f));
+        spheres.push_back(std::make_unique<btRigidBody>(info));
+        world.addRigidBody(spheres.back().get());
+    }
+    world.performDiscreteCollisionDetection();
+    btSimulationIslandManager& islands = *world.getSimulationIslandManager();
+    islands.updateActivationState(&world, world.getDispatcher());
+    islands.storeIslandActivationState(&world);
+    world.solveConstraints(world.getSolverInfo());
+    for (const std::unique_ptr<btRigidBody>& sphere : spheres) {
+        world.removeRigidBody(sphere.get());
+    }
+    islands.getUnionFind().allocate(kReservedUnionElements);
+}
 
 // A fresh object in a parked one's storage: Bullet's own state (activation, island, hit fraction) starts as
 // a new object's would, and only the links to the world carry over.
@@ -163,6 +196,7 @@ PhysicsBackend::PhysicsBackend(SceneRuntime& runtime) {
     mSolver = std::make_unique<ReservedSolver>();
     mWorld = std::make_unique<btDiscreteDynamicsWorld>(mDispatcher.get(), mBroadphase.get(), mSolver.get(),
                                                        mConfiguration.get());
+    GrowIslandLists(*mWorld);
     mWorld->setGravity(ToBt(mGravity));
     mFilter = std::make_unique<PairFilter>(*this);
     mWorld->getPairCache()->setOverlapFilterCallback(mFilter.get());
