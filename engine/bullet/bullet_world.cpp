@@ -194,9 +194,15 @@ PhysicsBackend::PhysicsBackend(SceneRuntime& runtime) {
     mDispatcher = std::make_unique<btCollisionDispatcher>(mConfiguration.get());
     mBroadphase = std::make_unique<btDbvtBroadphase>();
     mSolver = std::make_unique<ReservedSolver>();
-    mWorld = std::make_unique<btDiscreteDynamicsWorld>(mDispatcher.get(), mBroadphase.get(), mSolver.get(),
-                                                       mConfiguration.get());
-    GrowIslandLists(*mWorld);
+    {
+        // The spheres go through a broadphase of their own: the world's starts as fresh as it always did,
+        // so that its tree, and with it the order of the pairs, is what it would be without them.
+        btDbvtBroadphase warmUpBroadphase;
+        mWorld = std::make_unique<btDiscreteDynamicsWorld>(mDispatcher.get(), &warmUpBroadphase,
+                                                           mSolver.get(), mConfiguration.get());
+        GrowIslandLists(*mWorld);
+        mWorld->setBroadphase(mBroadphase.get());
+    }
     mWorld->setGravity(ToBt(mGravity));
     mFilter = std::make_unique<PairFilter>(*this);
     mWorld->getPairCache()->setOverlapFilterCallback(mFilter.get());
