@@ -91,14 +91,25 @@ void RestingTiles::Rebuild() {
     if (!renderer) {
         return;
     }
-    engine::MeshBuilder builder;
+    mBuilder.Clear();
     const glm::mat4 toHere = glm::inverse(transform().localToWorldMatrix());
     for (const engine::Ref<engine::MeshRenderer>& tile : mResting) {
         if (tile && tile->mesh) {
-            builder.AddMesh(*tile->mesh, toHere * tile->transform().localToWorldMatrix());
+            mBuilder.AddMesh(*tile->mesh, toHere * tile->transform().localToWorldMatrix());
         }
     }
-    renderer->mesh = builder.empty() ? nullptr : builder.Build("RestingTiles");
+    if (mBuilder.empty()) {
+        renderer->mesh = nullptr;
+        return;
+    }
+    // The first build, at load, holds every tile and so gives the mesh all the room it will need: each
+    // later one, at a tile's warning, refills it in place.
+    if (!mMesh) {
+        mMesh = std::make_shared<engine::Mesh>("RestingTiles", std::vector<engine::Vertex>{},
+                                               std::vector<uint32_t>{});
+    }
+    mBuilder.BuildInto(*mMesh);
+    renderer->mesh = mMesh;
 }
 
 void RestingTiles::Fields(engine::FieldWriter& out) const {

@@ -39,7 +39,7 @@ engine::NavMeshSettings NavigationFor(const ArenaData& arena);
 // The tiles that still lie where they were built, drawn as one mesh by the MeshRenderer on this object: a
 // renderer per tile cost a draw call per tile, and another in the shadow map. A tile that warns (its colour
 // flashes, then it sinks) leaves the shared mesh and is drawn by its own renderer from then on; the shared
-// mesh is made again without it, after the frame's updates.
+// mesh is refilled without it, after the frame's updates.
 class RestingTiles final : public engine::Component {
 public:
     // `tile`'s renderer is switched off while the shared mesh draws it.
@@ -56,6 +56,8 @@ private:
     void Rebuild();
 
     std::vector<engine::Ref<engine::MeshRenderer>> mResting;
+    engine::MeshBuilder mBuilder;
+    std::shared_ptr<engine::Mesh> mMesh;
     bool mChanged = false;
 };
 

@@ -62,6 +62,7 @@ void Mesh::Assign(std::span<const Vertex> vertices, std::span<const uint32_t> in
     mVertices.assign(vertices.begin(), vertices.end());
     mIndices.assign(indices.begin(), indices.end());
     FitBounds();
+    ++mRevision;
 }
 
 void Mesh::FitBounds() {

@@ -104,9 +104,10 @@ public:
     int triangleCount() const { return static_cast<int>(mIndices.size() / 3); }
     const Bounds& bounds() const { return mBounds; }
 
-    // Takes these vertices and triangles in place of the mesh's own, in the room it already has. A device
-    // keys what it uploaded on the mesh's owner: refill only a mesh nothing holds, and hand it out anew.
+    // Takes these vertices and triangles in place of the mesh's own, in the room it already has, and moves
+    // the revision on: a device that uploaded the mesh before uploads it again when it next draws it.
     void Assign(std::span<const Vertex> vertices, std::span<const uint32_t> indices);
+    uint64_t revision() const { return mRevision; }
 
 private:
     void FitBounds();
@@ -116,6 +117,7 @@ private:
     std::vector<uint32_t> mIndices;
     Bounds mBounds;
     MeshKind mKind = MeshKind::Surface;
+    uint64_t mRevision = 0;
 };
 
 // Unit-sized primitives, centred on the origin (Plane and Quad face up and toward -z respectively).

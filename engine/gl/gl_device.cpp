@@ -178,6 +178,7 @@ struct GpuMesh {
     Object indices;
     GLsizei indexCount = 0;
     int triangles = 0;
+    uint64_t revision = 0; // the mesh's revision the buffers hold
 };
 
 // Locations of the lit program's uniforms; the billboard program has those it needs of them, the others
@@ -426,6 +427,12 @@ struct GlDevice::Impl {
     GpuMesh& MeshFor(const std::shared_ptr<const Mesh>& mesh) {
         GpuMesh& gpu = meshes[mesh.get()];
         if (gpu.vao.id() && gpu.source.lock() == mesh) {
+            if (gpu.revision != mesh->revision()) {
+                // Refilled in place: the same buffers take the new contents.
+                glBindVertexArray(gpu.vao.id());
+                Upload(gpu, *mesh);
+                glBindVertexArray(0);
+            }
             return gpu;
         }
         // New, or a new mesh where a freed one lived.
@@ -433,15 +440,8 @@ struct GlDevice::Impl {
         gpu.vao = Object::NewVertexArray();
         gpu.vertices = Object::NewBuffer();
         gpu.indices = Object::NewBuffer();
-        gpu.indexCount = static_cast<GLsizei>(mesh->indices().size());
-        gpu.triangles = mesh->triangleCount();
         glBindVertexArray(gpu.vao.id());
-        glBindBuffer(GL_ARRAY_BUFFER, gpu.vertices.id());
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->vertices().size_bytes()),
-                     mesh->vertices().data(), GL_STATIC_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indices.id());
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices().size_bytes()),
-                     mesh->indices().data(), GL_STATIC_DRAW);
+        Upload(gpu, *mesh);
         const auto stride = static_cast<GLsizei>(sizeof(Vertex));
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
@@ -458,6 +458,19 @@ struct GlDevice::Impl {
         }
         glBindVertexArray(0);
         return gpu;
+    }
+
+    // With the mesh's vertex array bound.
+    static void Upload(GpuMesh& gpu, const Mesh& mesh) {
+        gpu.revision = mesh.revision();
+        gpu.indexCount = static_cast<GLsizei>(mesh.indices().size());
+        gpu.triangles = mesh.triangleCount();
+        glBindBuffer(GL_ARRAY_BUFFER, gpu.vertices.id());
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices().size_bytes()),
+                     mesh.vertices().data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indices.id());
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices().size_bytes()),
+                     mesh.indices().data(), GL_STATIC_DRAW);
     }
 
     void PurgeFreedMeshes() {

@@ -60,8 +60,12 @@ TEST(RestingTiles, DrawsRestingTilesAsOneMeshAndHandsAWarnedOneItsOwnRenderer) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_FALSE(row.Own(i).enabled());
     }
+    const engine::Mesh* built = row.shared->mesh.get();
+    const uint64_t revision = built->revision();
     row.Warn(2);
     row.runtime.Frames(2);
+    EXPECT_EQ(row.shared->mesh.get(), built) << "refilled in place, not made again";
+    EXPECT_GT(built->revision(), revision) << "so that the device uploads it again";
     EXPECT_EQ(row.resting->restingCount(), 2);
     EXPECT_EQ(row.SharedTriangles(), 2 * cube);
     EXPECT_NEAR(row.SharedRightEdge(), 2.5f, 1e-4f) << "the warned tile left the shared mesh";
