@@ -195,7 +195,6 @@ struct LitUniforms {
     GLint fogColor = -1;
     GLint fog = -1;
     GLint shadowOn = -1;
-    GLint shadowTexel = -1;
     GLint shadowMap = -1;
 };
 
@@ -206,8 +205,7 @@ LitUniforms LocateLitUniforms(GLuint p) {
         glGetUniformLocation(p, "uLightColor"),     glGetUniformLocation(p, "uAmbientSky"),
         glGetUniformLocation(p, "uAmbientGround"),  glGetUniformLocation(p, "uAmbientIntensity"),
         glGetUniformLocation(p, "uFogColor"),       glGetUniformLocation(p, "uFog"),
-        glGetUniformLocation(p, "uShadowOn"),       glGetUniformLocation(p, "uShadowTexel"),
-        glGetUniformLocation(p, "uShadowMap")};
+        glGetUniformLocation(p, "uShadowOn"),       glGetUniformLocation(p, "uShadowMap")};
 }
 
 struct SkyUniforms {
@@ -598,7 +596,6 @@ struct GlDevice::Impl {
         SetVec3(u.fogColor, glm::vec3(s.fogColor));
         glUniform3f(u.fog, s.fogStart, s.fogEnd, s.fog ? 1.0f : 0.0f);
         glUniform1f(u.shadowOn, shadows ? 1.0f : 0.0f);
-        glUniform2f(u.shadowTexel, 1.0f / kShadowMapSize, 1.0f / kShadowMapSize);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, shadowMap.id());
         glUniform1i(u.shadowMap, 0);

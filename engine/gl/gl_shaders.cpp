@@ -100,7 +100,6 @@ in vec4 vSurface;
 in vec4 vShadow;
 
 uniform float uShadowOn;
-uniform vec2 uShadowTexel;
 uniform highp sampler2DShadow uShadowMap;
 
 out vec4 fragColor;
@@ -115,15 +114,10 @@ float Shadow(float facing) {
     }
     // Surfaces turned away from the light need a larger bias.
     float bias = mix(0.0025, 0.0006, clamp(facing, 0.0, 1.0));
-    // Four filtered taps half a texel apart weigh a 3x3 block of texels as a tent: nearly the softness of
-    // nine taps, at less than half the fetches (each one is a 2x2 compare).
-    vec2 o = 0.5 * uShadowTexel;
-    float z = p.z - bias;
-    float sum = texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), z)) +
-                texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), z)) +
-                texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), z)) +
-                texture(uShadowMap, vec3(p.xy + vec2(o.x, o.y), z));
-    return sum * 0.25;
+    // One filtered tap: the sampler compares the 2x2 texels around the point and blends the results, so a
+    // shadow's edge is a texel soft. Four such taps (a 3x3 tent, a texel softer still) cost a full-lobby
+    // match 7% more CPU per frame on llvmpipe, where this runs for every pixel of the floor.
+    return texture(uShadowMap, vec3(p.xy, p.z - bias));
 }
 
 void main() {
