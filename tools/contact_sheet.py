@@ -431,21 +431,22 @@ CAPTION_HEIGHT = 52
 TITLE_HEIGHT = 64
 
 
-def layout(count, window, longest_side=480):
+def layout(count, window, longest_side=480, title_height=TITLE_HEIGHT):
     """Where each of `count` shots of a `window`-sized screen goes: thumbnails of equal size whose longer
-    side is `longest_side`, captions under them, in rows roughly as wide as the sheet is tall."""
+    side is `longest_side`, captions under them, in rows roughly as wide as the sheet is tall, under a title
+    band `title_height` high."""
     width, height = window
     scale = longest_side / max(width, height)
     thumb = (max(1, round(width * scale)), max(1, round(height * scale)))
     cell = (thumb[0] + GAP, thumb[1] + CAPTION_HEIGHT + GAP)
     columns = max(1, min(count, math.ceil(math.sqrt(max(count, 1) * cell[1] / cell[0]))))
     rows = max(1, math.ceil(count / columns))
-    sheet = (2 * MARGIN + columns * cell[0] - GAP, TITLE_HEIGHT + MARGIN + rows * cell[1] - GAP)
-    result = Layout(columns, rows, thumb, cell, TITLE_HEIGHT, sheet)
+    sheet = (2 * MARGIN + columns * cell[0] - GAP, title_height + MARGIN + rows * cell[1] - GAP)
+    result = Layout(columns, rows, thumb, cell, title_height, sheet)
     for index in range(count):
         row, column = divmod(index, columns)
         x = MARGIN + column * cell[0]
-        y = TITLE_HEIGHT + row * cell[1]
+        y = title_height + row * cell[1]
         result.places.append((x, y))
         result.captions.append((x, y + thumb[1], thumb[0], CAPTION_HEIGHT))
     return result
@@ -474,13 +475,38 @@ def fitted_lines(draw, text, typeface, width, most):
     return lines
 
 
+TITLE_TOP = 16
+TITLE_POINTS = (28, 24, 20, 16)
+
+
+def title_block(draw, title, width):
+    """The title set to fit `width`: (typeface, lines, line height, band height). A sheet of one or two
+    shots is narrower than the title, so the type shrinks until the title fits in two lines broken at
+    words; at the smallest size it takes the lines it needs, and a word wider than the sheet is cut with
+    an ellipsis."""
+    for points in TITLE_POINTS:
+        typeface = font(points)
+        lines = fitted_lines(draw, title, typeface, width, len(title.split()))
+        if len(lines) <= 2 and all(draw.textlength(line, font=typeface) <= width for line in lines):
+            break
+    else:
+        lines = [fitted_lines(draw, line, typeface, width, 1)[0] for line in lines]
+    line_height = round(points * 1.3)
+    band = TITLE_HEIGHT + (len(lines) - 1) * line_height
+    return typeface, lines, line_height, band
+
+
 def compose(title, window, cells, longest_side=480):
     """One sheet: `cells` is a list of (caption, picture path or None, error); a failed cell is red and says
     why."""
-    plan = layout(len(cells), window, longest_side)
+    width = layout(len(cells), window, longest_side).size[0]
+    measure = ImageDraw.Draw(Image.new("RGB", (1, 1)))
+    typeface, lines, line_height, band = title_block(measure, title, width - 2 * MARGIN)
+    plan = layout(len(cells), window, longest_side, band)
     sheet = Image.new("RGB", plan.size, (24, 28, 44))
     draw = ImageDraw.Draw(sheet)
-    draw.text((MARGIN, 16), title, font=font(28), fill=(240, 242, 250))
+    for number, line in enumerate(lines):
+        draw.text((MARGIN, TITLE_TOP + number * line_height), line, font=typeface, fill=(240, 242, 250))
     caption_font = font(16)
     error_font = font(15)
     for number, ((caption, path, error), (x, y), band) in enumerate(zip(cells, plan.places, plan.captions), 1):

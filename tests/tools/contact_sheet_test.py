@@ -78,6 +78,29 @@ class SheetLayout(unittest.TestCase):
         self.assertEqual(len(set(captions)), len(captions), "each cell has its own caption")
 
 
+    def test_the_title_is_drawn_whole_inside_the_margins_above_the_cells_however_few(self):
+        long_title = "Spritzel.io, every screen at 540x960 (seed 1, 2e980c19cf-dirty)"
+        for count, window, title in ((1, (540, 960), long_title), (2, (540, 960), long_title),
+                                     (1, (1280, 720), long_title), (31, (540, 960), long_title),
+                                     (1, (540, 960), "Spritzel.io, " + "x" * 60)):
+            with self.subTest(count=count, window=window, title=title):
+                with tempfile.TemporaryDirectory() as folder:
+                    path = Path(folder) / "shot.png"
+                    Image.new("RGB", window, (40, 200, 40)).save(path)
+                    sheet = contact_sheet.compose(title, window, [("Shot", path, "")] * count)
+                background = sheet.getpixel((1, 1))
+                cells_top = min(y for _, y in contact_sheet.layout(count, window).places)
+                first = min(y for y in range(sheet.size[1]) if sheet.getpixel((contact_sheet.MARGIN + 5, y))
+                            == (40, 200, 40))
+                band = sheet.crop((0, 0, sheet.size[0], first))
+                ink = Image.eval(band.convert("L"), lambda v: 255 if v > 128 else 0).getbbox()
+                self.assertIsNotNone(ink, "a title is drawn")
+                self.assertEqual(background, (24, 28, 44))
+                self.assertLessEqual(ink[2], sheet.size[0] - contact_sheet.MARGIN + 2, "the title runs off")
+                self.assertLess(ink[3], first - 4, "the title runs into the first row")
+                self.assertGreaterEqual(first, cells_top, "the cells keep their place under the title")
+
+
 class ArenaChoice(unittest.TestCase):
     def test_ten_arenas_spread_over_the_levels_show_every_shape_and_family(self):
         table = contact_sheet.arena_table(TOOL.parents[1] / "assets" / "arenas")
@@ -196,7 +219,10 @@ class Runs(unittest.TestCase):
                 with Image.open(out / "shots" / "540x960" / f"{name}.png") as shot:
                     self.assertEqual(shot.size, (540, 960))
             with Image.open(out / "sheet-540x960.png") as sheet:
-                self.assertEqual(sheet.size, contact_sheet.layout(2, (540, 960)).size)
+                plan = contact_sheet.layout(2, (540, 960))
+                self.assertEqual(sheet.size[0], plan.size[0])
+                # Two shots are narrower than the title, which takes a line or two more above them.
+                self.assertGreaterEqual(sheet.size[1], plan.size[1])
 
 
 if __name__ == "__main__":
