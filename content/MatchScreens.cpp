@@ -227,6 +227,95 @@ protected:
     }
 };
 
+// The canvas keeps the whole portrait layout on screen, so a wide window draws it at the scale its height
+// allows: on a desktop the top bar, the feeds and the corner buttons would read small, far off in the
+// corners. There the width to spare lets them grow (about their anchors, so each keeps its edge or its
+// corner, in proportion), and the knock-out pops keep clear of the grown top.
+class WideScreenHud final : public engine::Component {
+public:
+    struct Piece {
+        engine::Ref<engine::RectTransform> rect;
+        glm::vec2 offset{0.0f}; // as built, for a portrait window
+    };
+    std::vector<Piece> pieces;
+    engine::Ref<KnockOutFeed> feedback;
+    float feedbackReserve = 480.0f; // as built
+
+    // 1 up to a square window, then growing with the width to at most 1.35 (reached at 16:9).
+    static float ScaleFor(const glm::vec2& screen) {
+        if (screen.y <= 0.0f) {
+            return 1.0f;
+        }
+        return std::clamp(1.0f + (screen.x / screen.y - 1.0f) * 0.45f, 1.0f, kMostScale);
+    }
+
+    void Add(GameObject& object) {
+        if (auto* rect = object.GetComponent<engine::RectTransform>()) {
+            pieces.push_back({engine::Ref<engine::RectTransform>(rect), rect->anchoredPosition()});
+        }
+    }
+
+protected:
+    // Late, before the frame's layout, so that a window just resized is drawn at its own scale.
+    void LateUpdate() override {
+        const float scale = ScaleFor(runtime().Get<engine::Screen>().size());
+        if (scale == mApplied) {
+            return;
+        }
+        mApplied = scale;
+        for (const Piece& piece : pieces) {
+            if (piece.rect) {
+                piece.rect->SetAnchoredPosition(piece.offset * scale);
+                piece.rect->transform().SetLocalScale(glm::vec3(scale, scale, 1.0f));
+            }
+        }
+        if (feedback) {
+            feedback->topReserve = feedbackReserve * scale;
+        }
+    }
+
+private:
+    static constexpr float kMostScale = 1.35f;
+    float mApplied = 1.0f;
+};
+
+// A pickup's label floats over its pickup; near the screen's edge it would be cut in half there. A label
+// that is partly on screen is drawn wholly on it, at the nearest place; one wholly off screen stays where
+// it is, unseen, so an off-screen pickup never shows a label on the edge.
+class LabelStaysWhole final : public engine::Component {
+public:
+    float marginUnits = 12.0f;
+    // The label's pulse grows it by this much at its peak.
+    float growth = 1.08f;
+
+protected:
+    // Late: the label was moved over its pickup in this frame's updates.
+    void LateUpdate() override {
+        const engine::Transform* parent = transform().parent();
+        const auto* rect = gameObject().GetComponent<engine::RectTransform>();
+        const auto* area = parent ? parent->gameObject().GetComponent<engine::RectTransform>() : nullptr;
+        if (!rect || !area) {
+            return;
+        }
+        const engine::Rect screen = area->rect();
+        const glm::vec2 half = rect->sizeDelta * 0.5f * growth;
+        const glm::vec3 at = transform().localPosition();
+        const glm::vec2 centre(at.x, at.y);
+        const bool seen = centre.x + half.x > screen.min.x && centre.x - half.x < screen.max.x &&
+                          centre.y + half.y > screen.min.y && centre.y - half.y < screen.max.y;
+        if (!seen || screen.width() < 2.0f * (half.x + marginUnits) ||
+            screen.height() < 2.0f * (half.y + marginUnits)) {
+            return;
+        }
+        const glm::vec2 low = screen.min + half + marginUnits;
+        const glm::vec2 high = screen.max - half - marginUnits;
+        const glm::vec2 kept = glm::clamp(centre, low, high);
+        if (kept != centre) {
+            transform().SetLocalPosition(glm::vec3(kept, at.z));
+        }
+    }
+};
+
 namespace colour = ui::colour;
 namespace size = ui::size;
 
@@ -243,8 +332,10 @@ engine::Button& BoosterButton(GameObject& parent, std::string name, const engine
                                                      {380.0f, 300.0f}, offset, engine::Rgb(0xEEF1FA));
     GameObject& face = button.gameObject();
     const auto mark = [&] {
-        engine::Image& check = ui::centred::Picture(face, "Mark", engine::sprites::Check(), {0.88f, 0.86f},
-                                                    {90.0f, 90.0f}, {0.0f, 0.0f}, colour::kPrimary);
+        // Tucked into the face's top-right corner, clear of its rounding, so the mark reads as part of
+        // the choice it marks rather than hanging off it.
+        engine::Image& check = ui::centred::Picture(face, "Mark", engine::sprites::Check(), {1.0f, 1.0f},
+                                                    {80.0f, 80.0f}, {-70.0f, -70.0f}, colour::kPrimary);
         check.raycastTarget = false;
         check.SetEnabled(false);
     };
@@ -360,6 +451,9 @@ GameObject& BuildTopBar(Screens& screens, GameObject& canvas) {
     timeLeft.raycastTarget = false;
     timeLeft.gameObject().SetActive(false);
     madness.interactable = false;
+    // The button is not pressable while it charges or while madness runs, yet it is the one place the
+    // charge and the time left are read: it dims there but stays solid, never letting the arena through.
+    madness.colors.disabled = engine::Color(0.72f, 0.72f, 0.72f, 1.0f);
     screens.PowerUpFor15KillButton = &madness;
     counter.SetActive(false);
     return bar;
@@ -393,8 +487,10 @@ KnockOutFeed& BuildKnockOutFeedback(Screens& screens, GameObject& canvas) {
     banner.gameObject().AddComponent<engine::Animator>().AddState("Pop", engine::motions::PopIn(0.3f, 0.3f));
     banner.gameObject().SetActive(false);
     feedback.banner = &banner;
-    GameObject& feed = ui::centred::Card(canvas, "KnockOutFeedPanel", {0.0f, 1.0f}, {760.0f, 90.0f},
-                                         {420.0f, -420.0f}, colour::kBar);
+    // Hung from the top's middle, under the bar, where the eye is during play (on a portrait phone that is
+    // just right of the left edge; on a wide window it keeps off the far corner).
+    GameObject& feed = ui::centred::Card(canvas, "KnockOutFeedPanel", {0.5f, 1.0f}, {760.0f, 90.0f},
+                                         {-120.0f, -420.0f}, colour::kFeed);
     feedback.feedPanel = Ref(feed);
     feedback.feedLine =
         &ui::centred::Label(feed, "knockOutFeedText", "", size::kSmall * 0.85f, {0.5f, 0.5f}, {720.0f, 80.0f},
@@ -425,8 +521,8 @@ void BuildCountdownAndFeed(Screens& screens, GameObject& canvas) {
     goPop.timer = screens.timerText;
     goPop.pop = Ref(go.gameObject());
 
-    GameObject& feed = ui::centred::Card(canvas, "namePanel", {0.0f, 1.0f}, {760.0f, 120.0f},
-                                         {420.0f, -300.0f}, colour::kBar);
+    GameObject& feed = ui::centred::Card(canvas, "namePanel", {0.5f, 1.0f}, {760.0f, 120.0f},
+                                         {-120.0f, -300.0f}, colour::kFeed);
     screens.namePanel = Ref(feed);
     auto& fade = feed.AddComponent<FeedFade>();
     screens.nameText = &ui::centred::Label(feed, "nameText", "", size::kSmall, {0.5f, 0.5f}, {720.0f, 100.0f},
@@ -523,13 +619,27 @@ void BuildPause(Screens& screens, GameObject& canvas, MatchScreens& built) {
     pause.SetActive(false);
 }
 
+// The second-chance card's ends and its title, as fractions of the screen's height.
+constexpr float kOfferBottom = 0.14f;
+constexpr float kOfferTop = 0.84f;
+constexpr float kOfferTitle = 0.78f;
+
 template <class Screens>
 void BuildSecondChance(Screens& screens, GameObject& canvas) {
     GameObject& offer = ui::Shade(canvas, "secondChancePanel");
     screens.secondChancePanel = Ref(offer);
-    // Child order matters: the restart button is the panel's fourth child.
-    engine::Text& title = ui::centred::Label(offer, "Title", "SECOND CHANCE?", size::kTitle, {0.5f, 0.78f},
-                                             {960.0f, 150.0f}, {0.0f, 0.0f}, colour::kGold);
+    // Child order matters: the restart button is the panel's fourth child, so the card that holds the
+    // offer together is the first and carries the title; the rest stand on it as the panel's own children.
+    // It spans the same fractions of the height as they do, so it holds them on a screen of any height.
+    GameObject& card =
+        ui::centred::Card(offer, "Card", {0.5f, 0.5f}, {1000.0f, 0.0f}, {0.0f, 0.0f}, colour::kInk);
+    auto& cardRect = *card.GetComponent<engine::RectTransform>();
+    cardRect.anchorMin = {0.5f, kOfferBottom};
+    cardRect.anchorMax = {0.5f, kOfferTop};
+    engine::Text& title =
+        ui::centred::Label(card, "Title", "SECOND CHANCE?", size::kTitle,
+                           {0.5f, (kOfferTitle - kOfferBottom) / (kOfferTop - kOfferBottom)},
+                           {960.0f, 150.0f}, {0.0f, 0.0f}, colour::kGold);
     GameObject& timer = ui::centred::Node(offer, "Timer", {0.5f, 0.56f}, {440.0f, 440.0f});
     auto& ring = timer.AddComponent<engine::Image>();
     ring.sprite = engine::sprites::Ring(0.16f);
@@ -649,6 +759,13 @@ void BuildRate(Screens& screens, GameObject& canvas) {
     ui::centred::Label(card, "Ask", "Tell us how we are doing!", size::kBody, {0.5f, 0.76f}, {840.0f, 90.0f},
                        {0.0f, 0.0f}, engine::Rgb(0x5A6080));
     RateStars& stars = BuildRatingStars(card, {0.5f, 0.58f}, {0.0f, 0.0f});
+    // The stars are the question itself: unpicked, they still read as gold stars waiting for a tap.
+    stars.empty = icons::StarToPick();
+    for (const engine::Ref<engine::Image>& star : stars.images) {
+        if (star) {
+            star->sprite = stars.empty;
+        }
+    }
     // A clear gap between the two answers, so a thumb never takes the wrong one.
     screens.RateButton =
         &ui::centred::MakeButton(card, "RateButton", "RATE", {0.5f, 0.34f}, {600.0f, size::kButtonHeight},
@@ -656,12 +773,13 @@ void BuildRate(Screens& screens, GameObject& canvas) {
     screens.RateCloseButton = &ui::centred::MakeButton(card, "RateCloseButton", "LATER", {0.5f, 0.11f},
                                                        {420.0f, 130.0f}, {0.0f, 0.0f}, engine::Rgb(0x8A90A8));
     // The rating goes out before the menu closes; RATE waits for a star. The win card it returns to says
-    // thank you.
+    // thank you, in the free line between the knock-outs and NEXT LEVEL (the card's line under the
+    // winner's plate is the knock-outs' caption).
     stars.submitButton = screens.RateButton;
     if (screens.KingPanel) {
         engine::Text& thanks =
             ui::centred::Label(*screens.KingPanel, "RateThanks", "Thanks for rating!", size::kSmall,
-                               {0.5f, -0.08f}, {700.0f, 60.0f}, {0.0f, 0.0f}, colour::kSecondary);
+                               {0.5f, 0.0f}, {700.0f, 60.0f}, {0.0f, -331.0f}, colour::kSecondary);
         thanks.gameObject().SetActive(false);
         stars.thanks = &thanks.gameObject();
     }
@@ -694,6 +812,7 @@ void BuildPickupLabel(GameObject& root, const std::string& caption, const engine
     pill.raycastTarget = false;
     ui::centred::Label(root, "Caption", caption, size::kSmall, {0.5f, 0.5f}, {240.0f, 70.0f});
     root.AddComponent<engine::Animator>().AddState("Float", engine::motions::Pulse(0.08f, 0.9f));
+    root.AddComponent<LabelStaysWhole>();
 }
 
 // Each system is sized for its busiest moment (a full lobby spraying, a few fighters in the sea
@@ -809,6 +928,18 @@ MatchScreens BuildMatchScreens(engine::Scene& scene) {
         indicator.keepClearOf.push_back(cover->GetComponent<engine::RectTransform>());
     }
     clear.feedback = &feedback;
+
+    auto& wide = canvas.AddComponent<WideScreenHud>();
+    for (GameObject* piece :
+         {&topBar, screens.timeLoadingBar.Get(), &screens.PowerUpFor15KillButton->gameObject(),
+          &screens.gamePlayPauseButton->gameObject(), screens.namePanel.Get(), feedback.feedPanel.Get()}) {
+        wide.Add(*piece);
+    }
+    for (int i = 0; i < screens.DragToMovePanel->transform().childCount(); ++i) {
+        wide.Add(screens.DragToMovePanel->transform().GetChild(i).gameObject());
+    }
+    wide.feedback = &feedback;
+    wide.feedbackReserve = feedback.topReserve;
     return built;
 }
 

@@ -20,8 +20,11 @@ inline const engine::Color kPaper = engine::Rgb(0xFFFFFF);
 inline const engine::Color kCard = engine::Rgb(0xFFFFFF); // opaque: nothing behind a card shows through
 inline const engine::Color kShade = engine::Rgb(0x0B1030, 0.55f); // dims the game behind a menu
 inline const engine::Color kBar = engine::Rgb(0x1D2342, 0.72f);   // the in-play top bar
-inline const engine::Color kPrimary = engine::Rgb(0x2ECC71);      // go: play, continue, next
-inline const engine::Color kSecondary = engine::Rgb(0x3D8BFF);    // choices
+// The feeds' lines carry coloured names (a red "Lobby Full!", yellow names): a near-black, opaque plate
+// keeps them readable whatever part of the arena is behind (red on it is near 5:1).
+inline const engine::Color kFeed = engine::Rgb(0x0A0E24);
+inline const engine::Color kPrimary = engine::Rgb(0x2ECC71);   // go: play, continue, next
+inline const engine::Color kSecondary = engine::Rgb(0x3D8BFF); // choices
 inline const engine::Color kWarning = engine::Rgb(0xFF9F1C);
 inline const engine::Color kDanger = engine::Rgb(0xFF4D5A); // restart, lose
 inline const engine::Color kGold = engine::Rgb(0xFFC93C);

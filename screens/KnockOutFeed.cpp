@@ -13,9 +13,6 @@ constexpr float kSplashGrowth = 2.5f;
 // The shake moves the arena view by at most this share of the screen; the view is drawn that much larger
 // on every side, so no edge of the window ever shows through.
 constexpr float kShakeAmount = 0.012f;
-// Canvas units kept clear under the top edge, where the top bar and the feeds are: down to the kill feed's
-// lower edge (465 under the top), since the feed tells of the very knock-out that pops.
-constexpr float kTopReserve = 480.0f;
 // The aura breathes at this period, in seconds.
 constexpr float kAuraPeriod = 0.5f;
 
@@ -191,7 +188,7 @@ glm::vec2 KnockOutFeed::OnScreen(const engine::Component& part, const glm::vec2&
     const engine::Rect canvas = mPlace.MainCanvas->rect();
     const glm::vec2 half = rect->sizeDelta * 0.5f * scale;
     const glm::vec2 low = canvas.min + half;
-    const glm::vec2 high = canvas.max - half - glm::vec2(0.0f, kTopReserve);
+    const glm::vec2 high = canvas.max - half - glm::vec2(0.0f, topReserve);
     return glm::clamp(at, low, glm::max(low, high));
 }
 

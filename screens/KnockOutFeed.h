@@ -31,6 +31,10 @@ public:
     engine::Ref<engine::Image> aura;
     // The ring of madness time left, on the madness button.
     engine::Ref<engine::Image> timeLeftRing;
+    // Canvas units kept clear under the top edge, where the top bar and the feeds are: down to the kill
+    // feed's lower edge (465 under the top), since the feed tells of the very knock-out that pops. The
+    // screens grow it with the top of the screen on a wide window.
+    float topReserve = 480.0f;
 
     // A knock-out: `line` goes to the feed, the pop names `victim` over `where` with the splash there;
     // with `shake` (the player's own knock-outs) the arena view shakes too.

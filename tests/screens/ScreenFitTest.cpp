@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -190,6 +192,216 @@ TEST(ScreenFit, AKnockOutFarAheadPopsClearOfTheFeedAndTheTopBar) {
         ASSERT_TRUE(pop && feed && bar) << "the knock-out shows a pop and a feed line during play";
         EXPECT_FALSE(Overlap(RectOf(*pop), RectOf(*feed))) << "the pop covers the kill feed";
         EXPECT_FALSE(Overlap(RectOf(*pop), RectOf(*bar))) << "the pop covers the top bar";
+    }
+}
+
+// The object `path` names ("parent/child/…", each step the first active child of that name under the one
+// before, the first step anywhere in the scene), or null.
+GameObject* FindPath(engine::Scene& scene, const std::string& path) {
+    size_t start = 0;
+    size_t slash = path.find('/');
+    GameObject* at = FindActive(scene, path.substr(0, slash));
+    while (at && slash != std::string::npos) {
+        start = slash + 1;
+        slash = path.find('/', start);
+        const std::string name =
+            path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        GameObject* next = nullptr;
+        std::vector<engine::Transform*> open{&at->transform()};
+        while (!open.empty() && !next) {
+            engine::Transform* node = open.back();
+            open.pop_back();
+            for (int i = 0; i < node->childCount(); ++i) {
+                GameObject& child = node->GetChild(i).gameObject();
+                if (child.activeSelf() && child.name == name) {
+                    next = &child;
+                    break;
+                }
+                open.push_back(&node->GetChild(i));
+            }
+        }
+        at = next;
+    }
+    return at;
+}
+
+bool Inside(const Rect& inner, const Rect& outer) {
+    constexpr float kSlack = 0.5f; // rounding of the layout
+    return inner.min.x >= outer.min.x - kSlack && inner.min.y >= outer.min.y - kSlack &&
+           inner.max.x <= outer.max.x + kSlack && inner.max.y <= outer.max.y + kSlack;
+}
+
+// Pieces that once spilled out of what holds them or crowded a neighbour: each, at the moment it shows,
+// lies wholly inside its box and clear of the pieces beside it.
+TEST(ScreenFit, PiecesStayInTheirBoxesAndClearOfTheirNeighbours) {
+    struct Case {
+        const char* what;
+        std::function<void(test::MatchFixture&)> reach;
+        std::vector<const char*> pieces;
+        const char* box;
+        std::vector<const char*> neighbours;
+    };
+    const auto picked = [](test::MatchFixture& f) {
+        f.Frames(3);
+        f.Press("preMatchSpeedButton");
+        f.Frames(1);
+    };
+    const auto rated = [](test::MatchFixture& f) {
+        f.StartPlaying();
+        f.screens().openRateMenu();
+        f.Frames(1);
+        f.Press("star4");
+        f.Press("RateButton");
+        f.Frames(2);
+    };
+    const auto back = [](test::MatchFixture& f) {
+        f.StartPlaying();
+        f.Drop(-1);
+        f.Seconds(1.0f);
+        f.screens().openSecondChanceContinue();
+        f.Frames(1);
+    };
+    const auto offered = [](test::MatchFixture& f) {
+        f.StartPlaying();
+        f.Drop(-1);
+        f.Seconds(1.0f);
+    };
+    const Case cases[] = {
+        {"the picked booster's check mark",
+         picked,
+         {"preMatchSpeedButton/Mark"},
+         "preMatchSpeedButton",
+         {"Icon"}},
+        {"the other booster's mark", picked, {"preMatchWaterButton/Mark"}, "preMatchWaterButton", {}},
+        {"the thanks for a rating, on the win card",
+         rated,
+         {"RateThanks"},
+         "ScorePanel/Card",
+         {"NamePlate", "Kills", "scorePanelNextLevelButton"}},
+        {"the offer, on its card",
+         offered,
+         {"secondChancePanel/Card/Title", "Timer", "secondChanceButton", "secondChanceRestartButton"},
+         "secondChancePanel/Card",
+         {}},
+        {"\"YOU'RE BACK!\" and what comes next, on the offer's card",
+         back,
+         {"secondChancePanel/Card/Title", "NextText", "secondChanceContinueButton"},
+         "secondChancePanel/Card",
+         {}},
+    };
+    for (const WindowSize& size : kSizes) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(Named(size) + ": " + c.what);
+            test::MatchFixture f(3);
+            OpenClassicMatch(f, size);
+            c.reach(f);
+            f.runtime().Get<engine::UiSystem>().Layout();
+            GameObject* box = FindPath(f.scene(), c.box);
+            ASSERT_NE(box, nullptr) << c.box << " is not shown";
+            for (const char* name : c.pieces) {
+                GameObject* piece = FindPath(f.scene(), name);
+                ASSERT_NE(piece, nullptr) << name << " is not shown";
+                EXPECT_TRUE(Inside(RectOf(*piece), RectOf(*box))) << name << " spills out of " << c.box;
+                for (const char* other : c.neighbours) {
+                    GameObject* neighbour = FindPath(f.scene(), std::string(c.box) + "/" + other);
+                    ASSERT_NE(neighbour, nullptr) << other << " is not shown";
+                    EXPECT_FALSE(Overlap(RectOf(*piece), RectOf(*neighbour))) << name << " crowds " << other;
+                }
+            }
+        }
+    }
+}
+
+// WCAG's contrast ratio of two opaque colours (1 to 21).
+float Contrast(const engine::Color& a, const engine::Color& b) {
+    const auto luminance = [](const engine::Color& c) {
+        const auto channel = [](float v) {
+            return v <= 0.03928f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+        };
+        return 0.2126f * channel(c.r) + 0.7152f * channel(c.g) + 0.0722f * channel(c.b);
+    };
+    const float la = luminance(a);
+    const float lb = luminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+// The feeds' lines are read at a glance over a bright arena: their plates let nothing through, and every
+// coloured run of the lines the match posts stands out from its plate by at least 4.5:1.
+TEST(ScreenFit, FeedLinesReadOnTheirPlatesOverAnyArena) {
+    struct Case {
+        const char* panel;
+        const char* text;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"namePanel", "nameText", "<color=red>Lobby Full!</color>"},
+        {"namePanel", "nameText", "2/4 <color=yellow>Maja.Moose</color>  joined!"},
+        {"KnockOutFeedPanel", "knockOutFeedText", "You knocked out <color=yellow>Ella_Lund</color>"},
+    };
+    test::MatchFixture f(3);
+    OpenClassicMatch(f, kSizes[0]);
+    f.StartPlaying();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        GameObject* panel = nullptr;
+        f.scene().ForEachObject([&](GameObject& object) {
+            if (object.name == c.panel) {
+                panel = &object;
+            }
+        });
+        ASSERT_NE(panel, nullptr);
+        const auto* plate = panel->GetComponent<engine::Image>();
+        ASSERT_NE(plate, nullptr);
+        EXPECT_GE(plate->color.a, 1.0f) << c.panel << " lets the arena through";
+        engine::Text* text = nullptr;
+        f.scene().ForEachObject([&](GameObject& object) {
+            if (object.name == c.text) {
+                text = object.GetComponent<engine::Text>();
+            }
+        });
+        ASSERT_NE(text, nullptr);
+        text->text = c.line;
+        for (const engine::TextRun& run : text->runs()) {
+            const engine::Color colour = run.color.value_or(text->color);
+            EXPECT_GE(Contrast(colour, plate->color), 4.5f) << "\"" << run.text << "\" on " << c.panel;
+        }
+    }
+}
+
+// On a wide window the whole portrait layout fits the height, which would leave the feeds small in the
+// far corner: the kill feed hangs over the middle third of the width, and its line and the top bar are
+// drawn no smaller than on the portrait phone.
+TEST(ScreenFit, TheFeedAndTheTopBarReadAsWellOnAWideWindow) {
+    float phoneScale = 0.0f;
+    for (const WindowSize& size : kSizes) {
+        SCOPED_TRACE(Named(size));
+        test::MatchFixture f(3);
+        OpenClassicMatch(f, size);
+        f.StartPlaying();
+        const glm::vec3 player = f.player().transform().position();
+        f.bot(2).transform().SetPosition({player.x, -4.0f, player.z + 60.0f});
+        f.Seconds(0.2f);
+        auto& ui = f.runtime().Get<engine::UiSystem>();
+        ui.Layout();
+        GameObject* feed = FindActive(f.scene(), "KnockOutFeedPanel");
+        GameObject* level = FindActive(f.scene(), "LevelCaption");
+        ASSERT_TRUE(feed && level) << "a knock-out shows the feed";
+        const float x = RectOf(*feed).center().x / static_cast<float>(size.width);
+        EXPECT_TRUE(x > 1.0f / 3.0f && x < 2.0f / 3.0f) << "the kill feed is off in a corner, at " << x;
+        // Pixels per canvas unit of the feed's line, as drawn.
+        float lineScale = 0.0f;
+        for (const engine::UiDrawItem& item : ui.frame().items) {
+            if (item.kind == engine::UiDrawItem::Kind::Text &&
+                item.component->gameObject().name == "knockOutFeedText") {
+                lineScale = item.scale;
+            }
+        }
+        ASSERT_GT(lineScale, 0.0f) << "the feed's line is drawn";
+        if (phoneScale == 0.0f) {
+            phoneScale = lineScale; // the first size is the portrait phone
+        }
+        EXPECT_GE(lineScale, phoneScale * 0.99f) << "the feed reads smaller than on a phone";
+        EXPECT_GE(RectOf(*level).height(), 40.0f * phoneScale * 0.99f) << "the top bar's caption shrank";
     }
 }
 
