@@ -187,7 +187,7 @@ engine::Sprite StarToPick() {
                 const float radius = i % 2 == 0 ? outer : outer * 0.45f;
                 points[i] = r.center() + glm::vec2(std::cos(a), std::sin(a)) * radius;
             }
-            p.FillPolygon(points, Color(1.0f, 0.94f, 0.78f, 1.0f) * tint);
+            p.FillPolygon(points, Color(1.0f, 0.99f, 0.95f, 1.0f) * tint);
             p.StrokePolyline(points, true, rim, Color(0.93f, 0.66f, 0.05f, 1.0f) * tint);
         });
     return sprite;

@@ -17,7 +17,7 @@ engine::Sprite Play();
 engine::Sprite Home();
 engine::Sprite Restart();
 engine::Sprite Flame(); // madness
-// A rating star not yet picked: a gold rim round a pale gold face, so the row reads as stars to tap on a
+// A rating star not yet picked: a gold rim round a near-white face, so the row reads as stars to tap on a
 // white card (a picked star is the solid gold one).
 engine::Sprite StarToPick();
 
