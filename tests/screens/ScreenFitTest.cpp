@@ -7,6 +7,8 @@
 #include "engine/ui.h"
 
 #include "content/MainMenuScene.h"
+#include "content/MatchScreens.h"
+#include "content/UiKit.h"
 #include "screens/KnockOutFeed.h"
 #include "screens/UIManager.h"
 #include "support/MatchFixture.h"
@@ -402,6 +404,56 @@ TEST(ScreenFit, TheFeedAndTheTopBarReadAsWellOnAWideWindow) {
         }
         EXPECT_GE(lineScale, phoneScale * 0.99f) << "the feed reads smaller than on a phone";
         EXPECT_GE(RectOf(*level).height(), 40.0f * phoneScale * 0.99f) << "the top bar's caption shrank";
+    }
+}
+
+// A pickup's label over a pickup near the screen's edge is drawn whole, pushed in just enough; a label whose
+// pickup is far off screen stays off it, so no label stands on the edge for a pickup nobody sees.
+TEST(ScreenFit, APickupLabelAtTheEdgeIsDrawnWholeAndOneFarOffStaysOff) {
+    struct Case {
+        const char* where;
+        glm::vec2 fraction; // of the canvas, from its centre: ±0.5 is an edge
+        bool seen;
+    };
+    const Case cases[] = {
+        {"astride the right edge", {0.5f, 0.0f}, true},
+        {"astride the left edge, low", {-0.5f, -0.3f}, true},
+        {"in the top-left corner", {-0.49f, 0.49f}, true},
+        {"well inside", {0.1f, 0.1f}, true},
+        {"far off the right", {0.9f, 0.0f}, false},
+    };
+    for (const WindowSize& size : kSizes) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(Named(size) + ": " + c.where);
+            test::TestRuntime t;
+            t.runtime.Get<engine::Screen>().SetSize(size.width, size.height);
+            GameObject* labels = nullptr;
+            GameObject* label = nullptr;
+            t.Open(0, [&](engine::Scene& scene) {
+                GameObject& canvas = content::ui::MakeCanvas(scene, "Canvas", 0);
+                labels = &content::ui::Fill(canvas, "emptyBoosterItem", false);
+                label = &scene.CreateObject("WaterRangeLabel", &labels->transform());
+                content::BuildPickupLabel(*label, "+ RANGE", content::ui::colour::kWater);
+                return true;
+            });
+            auto& ui = t.runtime.Get<engine::UiSystem>();
+            t.Frames(1);
+            ui.Layout();
+            const Rect area = labels->GetComponent<engine::RectTransform>()->rect();
+            const glm::vec2 over = area.center() + c.fraction * area.size();
+            label->transform().SetLocalPosition(glm::vec3(over, 0.0f));
+            t.Frames(1);
+            ui.Layout();
+            const glm::vec2 window = t.runtime.Get<engine::Screen>().size();
+            if (c.seen) {
+                EXPECT_TRUE(Inside(RectOf(*label), Rect{glm::vec2(0.0f), window})) << "the label is cut";
+                const glm::vec2 at(label->transform().localPosition());
+                EXPECT_LT(glm::length(at - over), 0.5f * glm::length(area.size()) * 0.2f)
+                    << "the label left its pickup";
+            } else {
+                EXPECT_EQ(glm::vec2(label->transform().localPosition()), over) << "an unseen label came on";
+            }
+        }
     }
 }
 
