@@ -910,6 +910,15 @@ void UiSystem::UpdateIndicator(OffScreenIndicator& indicator, const Rect& screen
     if (!indicator.targetTag.empty()) {
         mRuntime.scene.FindGameObjectsWithTag(indicator.targetTag, indicator.mScratch);
     }
+    // Nearest first: where several targets lie the same way, the nearest one's arrow is drawn and the others,
+    // which would land on it, are left out.
+    const glm::vec3 eye = camera->transform().position();
+    std::sort(indicator.mScratch.begin(), indicator.mScratch.end(),
+              [&](const GameObject* a, const GameObject* b) {
+                  return glm::distance(a->transform().position(), eye) <
+                         glm::distance(b->transform().position(), eye);
+              });
+    const float apart = indicator.arrowSize * scale * OffScreenIndicator::kSpacing;
     const glm::vec2 center = screen.center();
     const glm::vec2 half =
         glm::max(screen.size() * 0.5f - glm::vec2(indicator.edgeMargin * scale), glm::vec2(1.0f));
@@ -932,6 +941,13 @@ void UiSystem::UpdateIndicator(OffScreenIndicator& indicator, const Rect& screen
                                  half.y / std::max(std::abs(direction.y), 1e-6f));
         OffScreenIndicator::Marker marker;
         marker.position = center + direction * KeepClear(indicator, center, direction, t, scale);
+        const bool covered = std::any_of(indicator.mMarkers.begin(), indicator.mMarkers.end(),
+                                         [&](const OffScreenIndicator::Marker& nearer) {
+                                             return glm::distance(nearer.position, marker.position) < apart;
+                                         });
+        if (covered) {
+            continue;
+        }
         marker.angleDegrees = glm::degrees(std::atan2(direction.y, direction.x));
         marker.target = target;
         indicator.mMarkers.push_back(marker);

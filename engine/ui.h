@@ -492,7 +492,8 @@ private:
 // ---------------------------------------------------------------------------------- OffScreenIndicator
 
 // On a panel: an arrow at the screen's edge for each tracked object that the main camera does not see,
-// pointing toward it. Tracks `targets` and, if targetTag is set, every active object with that tag.
+// pointing toward it, unless a nearer object's arrow stands in its place. Tracks `targets` and, if targetTag
+// is set, every active object with that tag.
 class OffScreenIndicator : public Component {
 public:
     struct Marker {
@@ -500,6 +501,9 @@ public:
         float angleDegrees = 0.0f; // counter-clockwise from +x
         Ref<GameObject> target;
     };
+
+    // Arrows nearer each other than this many arrow sizes would overlap: only the nearest target's is drawn.
+    static constexpr float kSpacing = 0.8f;
 
     std::vector<Ref<GameObject>> targets;
     std::string targetTag;

@@ -501,6 +501,39 @@ TEST_F(UiTest, TheIndicatorPointsAtTargetsTheCameraDoesNotSee) {
     }
 }
 
+TEST_F(UiTest, WhereTwoTargetsLieTheSameWayOnlyTheNearersArrowIsDrawn) {
+    IndicatorScene arrows;
+    GameObject* second = nullptr;
+    Build([&](GameObject& root) {
+        arrows.Build(root);
+        second = &root.scene().CreateObject("Second bot");
+        second->tag = "bot0";
+    });
+    engine::OffScreenIndicator* indicator = arrows.indicator;
+    struct Case {
+        const char* name;
+        glm::vec3 first;
+        glm::vec3 second;
+        size_t markers;
+        GameObject* shown; // the first marker's target
+    };
+    // Both far to the right: their arrows would stand on one spot at the right edge. One far right and one
+    // far up: two arrows.
+    const Case cases[] = {
+        {"the same way, the first nearer", {100.0f, 0.0f, 10.0f}, {200.0f, 1.0f, 20.0f}, 1, arrows.target},
+        {"the same way, the second nearer", {200.0f, 1.0f, 20.0f}, {100.0f, 0.0f, 10.0f}, 1, second},
+        {"two ways", {100.0f, 0.0f, 10.0f}, {0.0f, 100.0f, 10.0f}, 2, arrows.target},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        arrows.target->transform().SetPosition(c.first);
+        second->transform().SetPosition(c.second);
+        ui().Layout();
+        ASSERT_EQ(indicator->markers().size(), c.markers);
+        EXPECT_EQ(indicator->markers()[0].target.Get(), c.shown);
+    }
+}
+
 TEST_F(UiTest, TheIndicatorsArrowsStayOffWhatTheyAreToKeepClearOf) {
     IndicatorScene arrows;
     GameObject* corner = nullptr;
