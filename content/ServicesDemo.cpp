@@ -281,10 +281,12 @@ GameServiceScreens::BuildLeaderboards(engine::GameObject& canvas,
     constexpr float kRowPitch = 230.0f;
     constexpr float kRunPitch = 72.0f;
     constexpr float kRunsHeading = 110.0f;
+    // Between the last leaderboard's card (and its shadow) and the runs' heading.
+    constexpr float kRunsGap = 64.0f;
     // Always room for the heading and one line: "No runs yet" says where the runs will appear.
     const float runsHeight = kRunsHeading + kRunPitch * static_cast<float>(std::max<size_t>(runs.size(), 1));
     const float height =
-        420.0f + kRowPitch * static_cast<float>(std::max<size_t>(rows.size(), 1)) + runsHeight;
+        420.0f + kRowPitch * static_cast<float>(std::max<size_t>(rows.size(), 1)) + kRunsGap + runsHeight;
     engine::GameObject& card = ui::Card(shade, "leaderboardsCard", {0.5f, 0.5f}, {940.0f, height});
     ui::Label(card, "leaderboardsTitle", "Leaderboards", size::kTitle, {0.5f, 1.0f}, {840.0f, 130.0f},
               {0.0f, -40.0f}, colour::kInk);
@@ -310,7 +312,7 @@ GameServiceScreens::BuildLeaderboards(engine::GameObject& canvas,
                   engine::TextAnchor::MiddleRight);
         y -= kRowPitch;
     }
-    y += kRowPitch / 2.0f - kRunsHeading / 2.0f - 24.0f;
+    y += kRowPitch / 2.0f - kRunsHeading / 2.0f - kRunsGap;
     ui::Label(card, "runsTitle", "Best runs", size::kBody, {0.5f, 1.0f}, {840.0f, kRunsHeading - 20.0f},
               {0.0f, y}, colour::kInk);
     y -= kRunsHeading / 2.0f + kRunPitch / 2.0f;
