@@ -11,10 +11,12 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <stb_image_write.h>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace engine::gl {
 
@@ -247,7 +249,11 @@ struct GlDevice::Impl {
     std::array<InstanceBuffer, kInstanceBuffers> instanceRing;
     size_t instanceTurn = 0;
     GLuint instances = 0; // the ring's buffer this frame draws from
-    std::unordered_map<const Mesh*, GpuMesh> meshes;
+    // What was uploaded, by mesh, in the mesh's order in memory: a flat list with room made at the start, so
+    // that a mesh drawn for the first time during play (a pickup shown, a tile that warns) is looked up and
+    // added without an allocation.
+    static constexpr size_t kMeshRoom = 1024;
+    std::vector<std::pair<const Mesh*, GpuMesh>> meshes;
     int frames = 0;
 
     // Targets: the scene (multisampled, or single-sampled into a texture that edge smoothing reads) and
@@ -287,6 +293,7 @@ struct GlDevice::Impl {
     bool picturesUnavailable = false;
 
     bool Init(std::string& error) {
+        meshes.reserve(kMeshRoom);
         const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
         const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
         renderer = name ? name : "unknown";
@@ -423,7 +430,7 @@ struct GlDevice::Impl {
     }
 
     GpuMesh& MeshFor(const std::shared_ptr<const Mesh>& mesh) {
-        GpuMesh& gpu = meshes[mesh.get()];
+        GpuMesh& gpu = Uploaded(mesh.get());
         if (gpu.vao.id() && gpu.source.lock() == mesh) {
             if (gpu.revision != mesh->revision()) {
                 // Refilled in place: the same buffers take the new contents.
@@ -456,6 +463,17 @@ struct GlDevice::Impl {
         }
         glBindVertexArray(0);
         return gpu;
+    }
+
+    GpuMesh& Uploaded(const Mesh* mesh) {
+        const auto before = [](const std::pair<const Mesh*, GpuMesh>& entry, const Mesh* key) {
+            return std::less<const Mesh*>()(entry.first, key);
+        };
+        auto at = std::lower_bound(meshes.begin(), meshes.end(), mesh, before);
+        if (at == meshes.end() || at->first != mesh) {
+            at = meshes.emplace(at, mesh, GpuMesh{});
+        }
+        return at->second;
     }
 
     // With the mesh's vertex array bound.
