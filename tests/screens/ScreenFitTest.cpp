@@ -176,17 +176,22 @@ TEST(ScreenFit, EveryInMatchPanelFitsEveryWindowShape) {
     }
 }
 
+// A match at `size` in play, where a bot has just gone down far ahead of the player.
+void KnockOutFarAhead(test::MatchFixture& f, const WindowSize& size) {
+    OpenClassicMatch(f, size);
+    f.StartPlaying();
+    const glm::vec3 player = f.player().transform().position();
+    f.bot(2).transform().SetPosition({player.x, -4.0f, player.z + 60.0f});
+    f.Seconds(0.2f);
+}
+
 // A fighter that goes down far ahead pops its name at the top of the play area, where the kill feed tells of
 // the same knock-out: the name stays clear of the feed line and of the top bar, so both are read whole.
 TEST(ScreenFit, AKnockOutFarAheadPopsClearOfTheFeedAndTheTopBar) {
     for (const WindowSize& size : kSizes) {
         SCOPED_TRACE(Named(size));
         test::MatchFixture f(3);
-        OpenClassicMatch(f, size);
-        f.StartPlaying();
-        const glm::vec3 player = f.player().transform().position();
-        f.bot(2).transform().SetPosition({player.x, -4.0f, player.z + 60.0f});
-        f.Seconds(0.2f);
+        KnockOutFarAhead(f, size);
         f.runtime().Get<engine::UiSystem>().Layout();
         GameObject* pop = FindActive(f.scene(), "KnockOutPop");
         GameObject* feed = FindActive(f.scene(), "KnockOutFeedPanel");
@@ -378,11 +383,7 @@ TEST(ScreenFit, TheFeedAndTheTopBarReadAsWellOnAWideWindow) {
     for (const WindowSize& size : kSizes) {
         SCOPED_TRACE(Named(size));
         test::MatchFixture f(3);
-        OpenClassicMatch(f, size);
-        f.StartPlaying();
-        const glm::vec3 player = f.player().transform().position();
-        f.bot(2).transform().SetPosition({player.x, -4.0f, player.z + 60.0f});
-        f.Seconds(0.2f);
+        KnockOutFarAhead(f, size);
         auto& ui = f.runtime().Get<engine::UiSystem>();
         ui.Layout();
         GameObject* feed = FindActive(f.scene(), "KnockOutFeedPanel");
