@@ -178,19 +178,23 @@ engine::Sprite Flame() {
 engine::Sprite StarToPick() {
     static const engine::Sprite sprite =
         Make("icon.starToPick", [](Painter& p, const Rect& r, const Color& tint) {
-            // Five points out, five in; inset by half the rim so the rim stays inside the rectangle.
             const float rim = Side(r) * 0.07f;
-            const float outer = Side(r) * 0.5f - rim * 0.5f;
-            std::array<glm::vec2, 10> points;
-            for (size_t i = 0; i < points.size(); ++i) {
-                const float a = kPi * 0.5f + kPi * static_cast<float>(i) / 5.0f;
-                const float radius = i % 2 == 0 ? outer : outer * 0.45f;
-                points[i] = r.center() + glm::vec2(std::cos(a), std::sin(a)) * radius;
-            }
+            const auto points = StarPoints(r, 0.45f, rim * 0.5f);
             p.FillPolygon(points, Color(1.0f, 0.99f, 0.95f, 1.0f) * tint);
             p.StrokePolyline(points, true, rim, Color(0.93f, 0.66f, 0.05f, 1.0f) * tint);
         });
     return sprite;
+}
+
+std::array<glm::vec2, 10> StarPoints(const Rect& r, float inner, float inset) {
+    const float outer = Side(r) * 0.5f - inset;
+    std::array<glm::vec2, 10> points;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const float a = kPi * 0.5f + kPi * static_cast<float>(i) / 5.0f;
+        const float radius = i % 2 == 0 ? outer : outer * inner;
+        points[i] = r.center() + glm::vec2(std::cos(a), std::sin(a)) * radius;
+    }
+    return points;
 }
 
 } // namespace content::icons

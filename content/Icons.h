@@ -3,6 +3,10 @@
 
 #include "engine/ui.h"
 
+#include <glm/glm.hpp>
+
+#include <array>
+
 namespace content::icons {
 
 engine::Sprite Drop();  // water range
@@ -20,5 +24,9 @@ engine::Sprite Flame(); // madness
 // A rating star not yet picked: a gold rim round a near-white face, so the row reads as stars to tap on a
 // white card (a picked star is the solid gold one).
 engine::Sprite StarToPick();
+
+// A five-pointed star in `r`, point up: its ten corners, the inner ones at `inner` of the outer radius, all
+// drawn in by `inset` (half a rim's width keeps a stroked rim inside `r`).
+std::array<glm::vec2, 10> StarPoints(const engine::Rect& r, float inner, float inset = 0.0f);
 
 } // namespace content::icons

@@ -758,14 +758,8 @@ void BuildRate(Screens& screens, GameObject& canvas) {
                        {840.0f, 110.0f}, {0.0f, 0.0f}, colour::kInk);
     ui::centred::Label(card, "Ask", "Tell us how we are doing!", size::kBody, {0.5f, 0.76f}, {840.0f, 90.0f},
                        {0.0f, 0.0f}, engine::Rgb(0x5A6080));
-    RateStars& stars = BuildRatingStars(card, {0.5f, 0.58f}, {0.0f, 0.0f});
     // The stars are the question itself: unpicked, they still read as gold stars waiting for a tap.
-    stars.empty = icons::StarToPick();
-    for (const engine::Ref<engine::Image>& star : stars.images) {
-        if (star) {
-            star->sprite = stars.empty;
-        }
-    }
+    RateStars& stars = BuildRatingStars(card, {0.5f, 0.58f}, {0.0f, 0.0f}, icons::StarToPick());
     // A clear gap between the two answers, so a thumb never takes the wrong one.
     screens.RateButton =
         &ui::centred::MakeButton(card, "RateButton", "RATE", {0.5f, 0.34f}, {600.0f, size::kButtonHeight},

@@ -50,17 +50,6 @@ std::vector<glm::vec2> Ellipse(const glm::vec2& centre, const glm::vec2& radii, 
     return out;
 }
 
-std::vector<glm::vec2> StarPoints(const Rect& r, float inner) {
-    const float side = std::min(r.width(), r.height());
-    std::vector<glm::vec2> out;
-    for (int i = 0; i < 10; ++i) {
-        const float a = kPi * 0.5f + kPi * static_cast<float>(i) / 5.0f;
-        const float radius = side * 0.5f * (i % 2 == 0 ? 1.0f : inner);
-        out.push_back(r.center() + glm::vec2(std::cos(a), std::sin(a)) * radius);
-    }
-    return out;
-}
-
 engine::Sprite Sky() {
     static const engine::Sprite sprite("services.sky", [](Painter& p, const Rect& r, const Color& tint) {
         p.FillRectGradient(r, Rgb(0x3D7DD8) * tint, Rgb(0xBFE3FF) * tint);
@@ -154,7 +143,7 @@ engine::Sprite Switch(bool on) {
 engine::Sprite StarFilled() {
     static const engine::Sprite sprite("services.starFilled",
                                        [](Painter& p, const Rect& r, const Color& tint) {
-                                           p.FillPolygon(StarPoints(r, 0.45f), colour::kGold * tint);
+                                           p.FillPolygon(icons::StarPoints(r, 0.45f), colour::kGold * tint);
                                        });
     return sprite;
 }
@@ -162,7 +151,7 @@ engine::Sprite StarFilled() {
 engine::Sprite StarEmpty() {
     static const engine::Sprite sprite(
         "services.starEmpty", [](Painter& p, const Rect& r, const Color& tint) {
-            const auto points = StarPoints(r, 0.45f);
+            const auto points = icons::StarPoints(r, 0.45f);
             p.FillPolygon(points, Rgb(0xE4E8F2) * tint);
             p.StrokePolyline(points, true, std::min(r.width(), r.height()) * 0.05f, Rgb(0xB9BFD3) * tint);
         });
@@ -521,16 +510,17 @@ SettingsPanel& BuildSettingsPanel(engine::GameObject& canvas) {
     return settings;
 }
 
-RateStars& BuildRatingStars(engine::GameObject& parent, const glm::vec2& anchor, const glm::vec2& offset) {
+RateStars& BuildRatingStars(engine::GameObject& parent, const glm::vec2& anchor, const glm::vec2& offset,
+                            const engine::Sprite& unpicked) {
     auto& stars = parent.AddComponent<RateStars>();
-    stars.empty = StarEmpty();
+    stars.empty = unpicked;
     stars.fill = StarFilled();
     for (int i = 0; i < 5; ++i) {
         engine::GameObject& star =
             ui::Node(parent, "star" + std::to_string(i + 1), anchor, {150.0f, 150.0f},
                      offset + glm::vec2((static_cast<float>(i) - 2.0f) * 170.0f, 0.0f));
         auto& image = star.AddComponent<engine::Image>();
-        image.sprite = StarEmpty();
+        image.sprite = unpicked;
         image.preserveAspect = true;
         auto& button = star.AddComponent<engine::Button>();
         button.targetGraphic = &image;
@@ -580,7 +570,7 @@ bool BuildServicesDemo(engine::Scene& scene) {
         .AddComponent<MusicOnOff>();
 
     engine::GameObject& rate = DemoCard(canvas, "rateCard", "Rate us", 1080.0f, 420.0f);
-    RateStars& stars = BuildRatingStars(rate, {0.5f, 1.0f}, {0.0f, -115.0f});
+    RateStars& stars = BuildRatingStars(rate, {0.5f, 1.0f}, {0.0f, -115.0f}, StarEmpty());
     engine::Button& submit = DemoButton(rate, "submitButton", "Submit", {0.5f, 0.0f}, {520.0f, 130.0f},
                                         {0.0f, 30.0f}, colour::kPrimary, [&stars] { stars.OnSubmit(); });
     stars.submitButton = &submit;

@@ -10,6 +10,7 @@
 
 #include "engine/scene.h"
 #include "engine/services.h"
+#include "engine/ui.h"
 
 #include <glm/glm.hpp>
 
@@ -29,9 +30,11 @@ std::shared_ptr<engine::ServiceScreens> MakeServiceScreens();
 // vibration toggle ("hapticButton"). Returns the panel's component.
 SettingsPanel& BuildSettingsPanel(engine::GameObject& canvas);
 
-// Adds to `parent` a row of five star buttons ("star1" … "star5") centred at `anchor` + `offset`, with the
-// RateStars component that they drive; the caller gives it its submit button.
-RateStars& BuildRatingStars(engine::GameObject& parent, const glm::vec2& anchor, const glm::vec2& offset);
+// Adds to `parent` a row of five star buttons ("star1" … "star5") centred at `anchor` + `offset`, drawn
+// `unpicked` until picked, with the RateStars component that they drive; the caller gives it its submit
+// button.
+RateStars& BuildRatingStars(engine::GameObject& parent, const glm::vec2& anchor, const glm::vec2& offset,
+                            const engine::Sprite& unpicked);
 
 bool BuildServicesDemo(engine::Scene& scene);
 
