@@ -171,6 +171,11 @@ def chance_off(count, fit, points=15.0):
                for k in range(count + 1) if abs(100.0 * k / count - fit) > points)
 
 
+def charged_apart(rows):
+    """The matches that started from a fresh save, and those that started with madness charged."""
+    return ([row for row in rows if not row.get("charged")], [row for row in rows if row.get("charged")])
+
+
 def madness_line(charged, rows, asked):
     """How the matches started with madness charged went, beside the uncharged matches of the same skill,
     levels and modes."""
@@ -186,8 +191,7 @@ def madness_line(charged, rows, asked):
 
 
 def summarise(rows, failures, levels, args, elapsed):
-    charged = [row for row in rows if row.get("charged")]
-    rows = [row for row in rows if not row.get("charged")]
+    rows, charged = charged_apart(rows)
     lines = [f"{len(rows)} matches ({len(failures)} failed runs) on {len(levels)} levels, "
              f"{', '.join(args.modes)}; seeds {args.seeds}; skills {', '.join(args.skills)}; "
              f"{elapsed:.0f} s with {args.jobs} at once"
@@ -260,8 +264,7 @@ def summarise(rows, failures, levels, args, elapsed):
 
 
 def write_html(path, rows, levels, args, summary):
-    charged = [row for row in rows if row.get("charged")]
-    rows = [row for row in rows if not row.get("charged")]
+    rows, charged = charged_apart(rows)
 
     def series(value, pick_for):
         return [(name, per_level(rows, levels, value, pick)) for name, pick in pick_for]
