@@ -370,6 +370,8 @@ engine::ParticleSystem& Splash(GameObject& object, const Color& colour, int burs
     particles.endColor = Color(glm::vec3(colour), 0.0f);
     particles.maxParticles = burst * 2;
     particles.emission = 0.5f;
+    // Most splashes hang on hidden objects until their moment comes in play.
+    particles.ReserveParticles();
     return particles;
 }
 
@@ -389,6 +391,8 @@ engine::ParticleSystem& Sparkles(GameObject& object, const Color& colour) {
     particles.endColor = Color(glm::vec3(colour), 0.0f);
     particles.worldSpace = false;
     particles.emission = 0.9f;
+    // The booster rings hide until a booster is taken in play.
+    particles.ReserveParticles();
     return particles;
 }
 

@@ -585,10 +585,14 @@ void Light::OnDisable() {
 
 void ParticleSystem::Awake() {
     mRandom.Seed(runtime().random.SeedValue() * 0x9E3779B97F4A7C15ull + InstanceId());
-    mParticles.reserve(static_cast<size_t>(std::max(maxParticles, 0)));
+    ReserveParticles();
     if (playOnAwake) {
         Play();
     }
+}
+
+void ParticleSystem::ReserveParticles() {
+    mParticles.reserve(static_cast<size_t>(std::max(maxParticles, 0)));
 }
 
 void ParticleSystem::OnEnable() {

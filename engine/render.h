@@ -404,6 +404,9 @@ public:
     void Play();
     void Stop(bool clear = false);
     void Clear() { mParticles.clear(); }
+    // Room for maxParticles, made now. Awake makes it too, but a system built on a hidden object wakes
+    // only when first shown, in play: its builder calls this once the limit is set.
+    void ReserveParticles();
     // Emits `count` particles now, playing or not.
     void Emit(int count);
     bool isPlaying() const { return mPlaying; }
