@@ -369,7 +369,9 @@ engine::Button& HomeButton(GameObject& parent, std::string name, const glm::vec2
                            const glm::vec2& offset) {
     engine::Button& home =
         IconButton(parent, std::move(name), icons::Home(), anchor, offset, colour::kSecondary, 170.0f);
-    home.gameObject().AddComponent<HomeButtonScript>().btn = &home;
+    auto& script = home.gameObject().AddComponent<HomeButtonScript>();
+    script.btn = &home;
+    script.Bind();
     return home;
 }
 

@@ -28,11 +28,19 @@ void MedalPanels::OnDestroy() {
 }
 
 void HomeButtonScript::Awake() {
+    Bind();
+}
+
+void HomeButtonScript::Bind() {
+    if (mBound) {
+        return;
+    }
     if (!btn) {
         btn = GetComponent<engine::Button>();
     }
     if (btn) {
         btn->onClick.AddListener([this] { GoHome(); });
+        mBound = true;
     }
 }
 

@@ -25,9 +25,15 @@ class HomeButtonScript final : public engine::Component {
 public:
     engine::Ref<engine::Button> btn;
     void GoHome();
+    // Binds GoHome to the button's click, once however often it is called. A button built on a hidden
+    // panel is bound as it is made, so that the panel's first show in play allocates nothing.
+    void Bind();
 
 protected:
-    // Binds the click when the button first shows, not at its first frame: a press the moment its panel
-    // opens (the frame's input comes before its Start) must count.
+    // Binds the click when the button first shows at the latest, not at its first frame: a press the
+    // moment its panel opens (the frame's input comes before its Start) must count.
     void Awake() override;
+
+private:
+    bool mBound = false;
 };

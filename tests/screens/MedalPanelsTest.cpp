@@ -92,6 +92,17 @@ TEST(HomeButton, GoesToTheMenuAtNormalSpeedKeepingSurviveMode) {
         f.Open();
         f.Frames(3);
         const std::string button = c.button;
+        // How many listeners the button's click has; the pause and result cards are still hidden here.
+        const auto listeners = [&f, &button] {
+            int count = -1;
+            f.scene().ForEachObject([&](engine::GameObject& object) {
+                if (object.name == button) {
+                    count = object.GetComponent<engine::Button>()->onClick.listenerCount();
+                }
+            });
+            return count;
+        };
+        EXPECT_EQ(listeners(), 1) << "bound as it is made, before its panel first shows";
         if (button == "pauseHomeButton") {
             f.StartPlaying();
             f.Press("gamePlayPauseButton");
@@ -106,6 +117,7 @@ TEST(HomeButton, GoesToTheMenuAtNormalSpeedKeepingSurviveMode) {
             }
             ASSERT_TRUE(f.PanelShown("ScorePanel"));
         }
+        EXPECT_EQ(listeners(), 1) << "bound once, however often its panel shows";
         f.Press(c.button);
         EXPECT_EQ(f.runtime().time.timeScale(), 1.0f);
         EXPECT_EQ(PlayerPrefs::GetInt("homeButtonClicked"), 1);
