@@ -84,6 +84,9 @@ engine::Button& MakeButton(engine::GameObject& parent, std::string name, std::st
     object.AddComponent<engine::Shadow>().effectDistance = {0.0f, -8.0f};
     auto& button = object.AddComponent<engine::Button>();
     button.targetGraphic = &face;
+    // A button that cannot be pressed yet (RATE before a star) dims but stays solid: a see-through face
+    // would show the card's or the arena's edges through it and read as broken rather than waiting.
+    button.colors.disabled = engine::Color(0.62f, 0.62f, 0.62f, 1.0f);
     if (!caption.empty()) {
         Label(object, "Caption", std::move(caption), std::min(size::kHeading, size.y * 0.42f), {0.5f, 0.5f},
               size - glm::vec2(40.0f, 20.0f));

@@ -94,6 +94,9 @@ void ExpectFits(engine::SceneRuntime& runtime, const std::string& panelName) {
                                << r.max.x << "," << r.max.y;
         if (button->interactable) {
             EXPECT_EQ(ui.Raycast(r.center()), button) << object.name << " does not take a tap at its centre";
+        } else if (const engine::Graphic* face = button->targetGraphic.Get()) {
+            EXPECT_GE(face->color.a * button->colors.disabled.a, 1.0f)
+                << object.name << " lets what is behind it through while it cannot be pressed";
         }
     }
     EXPECT_GT(buttons, 0) << "a panel with no button to leave it";
@@ -160,6 +163,7 @@ TEST(ScreenFit, EveryInMatchPanelFitsEveryWindowShape) {
         ExpectFits(f.runtime(), "ScorePanel");
         screens.closeGameWinMenu();
         screens.openRateMenu();
+        f.Frames(1); // as first seen: RATE waits for a star
         ExpectFits(f.runtime(), "RatePanel");
         {
             // The two answers stand apart by more than a slip of the thumb (30 canvas units).
