@@ -181,24 +181,47 @@ protected:
     }
 };
 
+// The second-chance card's ends and its title, as fractions of the screen's height: while it asks (the
+// title over the timer ring, the two answers under it), and once settled after the clip (the title over
+// the line that says what comes next, CONTINUE where WATCH VIDEO was), when the card closes in on what
+// is left instead of keeping the room of the ring and the second answer.
+struct OfferLayout {
+    float bottom, top, title;
+};
+constexpr OfferLayout kOfferAsking{0.14f, 0.84f, 0.78f};
+constexpr OfferLayout kOfferSettled{0.22f, 0.66f, 0.60f};
+constexpr float kOfferNextLine = 0.46f;
+
+void PlaceOffer(engine::RectTransform& card, engine::RectTransform& title, const OfferLayout& layout) {
+    card.anchorMin.y = layout.bottom;
+    card.anchorMax.y = layout.top;
+    const float at = (layout.title - layout.bottom) / (layout.top - layout.bottom);
+    title.anchorMin.y = at;
+    title.anchorMax.y = at;
+}
+
 // After the clip the offer is settled: the panel says what comes next instead of asking, and the stopped
 // ring gives way to that line.
 class SecondChanceView final : public engine::Component {
 public:
     engine::Ref<engine::Text> title;
+    engine::Ref<engine::RectTransform> card;
     engine::Ref<GameObject> ring;
     engine::Ref<GameObject> next;
     engine::Ref<engine::Button> proceed;
 
 protected:
     void Update() override {
-        if (!title || !ring || !next || !proceed) {
+        if (!title || !card || !ring || !next || !proceed) {
             return;
         }
         const bool settled = proceed->gameObject().activeSelf();
         const char* heading = settled ? "YOU'RE BACK!" : "SECOND CHANCE?";
         if (title->text != heading) {
             title->text = heading;
+            if (auto* titleRect = title->rectTransform()) {
+                PlaceOffer(*card, *titleRect, settled ? kOfferSettled : kOfferAsking);
+            }
         }
         if (ring->activeSelf() == settled) {
             ring->SetActive(!settled);
@@ -621,11 +644,6 @@ void BuildPause(Screens& screens, GameObject& canvas, MatchScreens& built) {
     pause.SetActive(false);
 }
 
-// The second-chance card's ends and its title, as fractions of the screen's height.
-constexpr float kOfferBottom = 0.14f;
-constexpr float kOfferTop = 0.84f;
-constexpr float kOfferTitle = 0.78f;
-
 template <class Screens>
 void BuildSecondChance(Screens& screens, GameObject& canvas) {
     GameObject& offer = ui::Shade(canvas, "secondChancePanel");
@@ -635,13 +653,10 @@ void BuildSecondChance(Screens& screens, GameObject& canvas) {
     // It spans the same fractions of the height as they do, so it holds them on a screen of any height.
     GameObject& card =
         ui::centred::Card(offer, "Card", {0.5f, 0.5f}, {1000.0f, 0.0f}, {0.0f, 0.0f}, colour::kInk);
+    engine::Text& title = ui::centred::Label(card, "Title", "SECOND CHANCE?", size::kTitle, {0.5f, 0.5f},
+                                             {960.0f, 150.0f}, {0.0f, 0.0f}, colour::kGold);
     auto& cardRect = *card.GetComponent<engine::RectTransform>();
-    cardRect.anchorMin = {0.5f, kOfferBottom};
-    cardRect.anchorMax = {0.5f, kOfferTop};
-    engine::Text& title =
-        ui::centred::Label(card, "Title", "SECOND CHANCE?", size::kTitle,
-                           {0.5f, (kOfferTitle - kOfferBottom) / (kOfferTop - kOfferBottom)},
-                           {960.0f, 150.0f}, {0.0f, 0.0f}, colour::kGold);
+    PlaceOffer(cardRect, *title.rectTransform(), kOfferAsking);
     GameObject& timer = ui::centred::Node(offer, "Timer", {0.5f, 0.56f}, {440.0f, 440.0f});
     auto& ring = timer.AddComponent<engine::Image>();
     ring.sprite = engine::sprites::Ring(0.16f);
@@ -671,10 +686,11 @@ void BuildSecondChance(Screens& screens, GameObject& canvas) {
     screens.secondChanceContinueButton->gameObject().SetActive(false);
     engine::Text& next = ui::centred::Label(
         offer, "NextText", "CONTINUE starts a new countdown, then you drop back into the arena", size::kBody,
-        {0.5f, 0.56f}, {900.0f, 200.0f}, {0.0f, 0.0f}, colour::kPaper);
+        {0.5f, kOfferNextLine}, {900.0f, 200.0f}, {0.0f, 0.0f}, colour::kPaper);
     next.gameObject().SetActive(false);
     auto& view = offer.AddComponent<SecondChanceView>();
     view.title = &title;
+    view.card = &cardRect;
     view.ring = Ref(timer);
     view.next = Ref(next.gameObject());
     view.proceed = screens.secondChanceContinueButton;

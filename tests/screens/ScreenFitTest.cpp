@@ -242,6 +242,18 @@ bool Inside(const Rect& inner, const Rect& outer) {
            inner.max.x <= outer.max.x + kSlack && inner.max.y <= outer.max.y + kSlack;
 }
 
+// The tallest band across `box` that none of `pieces` reaches into, between them or at the box's ends.
+float LargestEmptyBand(const Rect& box, std::vector<Rect> pieces) {
+    std::sort(pieces.begin(), pieces.end(), [](const Rect& a, const Rect& b) { return a.min.y < b.min.y; });
+    float largest = 0.0f;
+    float reached = box.min.y;
+    for (const Rect& piece : pieces) {
+        largest = std::max(largest, piece.min.y - reached);
+        reached = std::max(reached, piece.max.y);
+    }
+    return std::max(largest, box.max.y - reached);
+}
+
 // Pieces that once spilled out of what holds them or crowded a neighbour: each, at the moment it shows,
 // lies wholly inside its box and clear of the pieces beside it.
 TEST(ScreenFit, PiecesStayInTheirBoxesAndClearOfTheirNeighbours) {
@@ -251,6 +263,8 @@ TEST(ScreenFit, PiecesStayInTheirBoxesAndClearOfTheirNeighbours) {
         std::vector<const char*> pieces;
         const char* box;
         std::vector<const char*> neighbours;
+        // The pieces fill the box from top to bottom: no empty band across it could hold a button.
+        bool fitted = false;
     };
     const auto picked = [](test::MatchFixture& f) {
         f.Frames(3);
@@ -293,12 +307,14 @@ TEST(ScreenFit, PiecesStayInTheirBoxesAndClearOfTheirNeighbours) {
          offered,
          {"secondChancePanel/Card/Title", "Timer", "secondChanceButton", "secondChanceRestartButton"},
          "secondChancePanel/Card",
-         {}},
+         {},
+         true},
         {"\"YOU'RE BACK!\" and what comes next, on the offer's card",
          back,
          {"secondChancePanel/Card/Title", "NextText", "secondChanceContinueButton"},
          "secondChancePanel/Card",
-         {}},
+         {},
+         true},
     };
     for (const WindowSize& size : kSizes) {
         for (const Case& c : cases) {
@@ -309,15 +325,23 @@ TEST(ScreenFit, PiecesStayInTheirBoxesAndClearOfTheirNeighbours) {
             f.runtime().Get<engine::UiSystem>().Layout();
             GameObject* box = FindPath(f.scene(), c.box);
             ASSERT_NE(box, nullptr) << c.box << " is not shown";
+            std::vector<Rect> shown;
             for (const char* name : c.pieces) {
                 GameObject* piece = FindPath(f.scene(), name);
                 ASSERT_NE(piece, nullptr) << name << " is not shown";
+                shown.push_back(RectOf(*piece));
                 EXPECT_TRUE(Inside(RectOf(*piece), RectOf(*box))) << name << " spills out of " << c.box;
                 for (const char* other : c.neighbours) {
                     GameObject* neighbour = FindPath(f.scene(), std::string(c.box) + "/" + other);
                     ASSERT_NE(neighbour, nullptr) << other << " is not shown";
                     EXPECT_FALSE(Overlap(RectOf(*piece), RectOf(*neighbour))) << name << " crowds " << other;
                 }
+            }
+            if (c.fitted) {
+                const float units =
+                    RectOf(*box).height() / box->GetComponent<engine::RectTransform>()->rect().height();
+                EXPECT_LT(LargestEmptyBand(RectOf(*box), shown), content::ui::size::kButtonHeight * units)
+                    << c.box << " keeps room for something it does not show";
             }
         }
     }
