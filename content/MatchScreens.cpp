@@ -253,14 +253,21 @@ protected:
 // The canvas keeps the whole portrait layout on screen, so a wide window draws it at the scale its height
 // allows: on a desktop the top bar, the feeds and the corner buttons would read small, far off in the
 // corners. There the width to spare lets them grow (about their anchors, so each keeps its edge or its
-// corner, in proportion), and the knock-out pops keep clear of the grown top.
+// corner, in proportion), and the knock-out pops keep clear of the grown top. The menus grow with them,
+// about the screen's middle, as far as the height lets their tallest part stay on screen, so a card reads
+// at the size of the bar above the game it covers.
 class WideScreenHud final : public engine::Component {
 public:
     struct Piece {
         engine::Ref<engine::RectTransform> rect;
         glm::vec2 offset{0.0f}; // as built, for a portrait window
     };
+    struct Menu {
+        engine::Ref<engine::RectTransform> panel;
+        float reach = 0.0f; // canvas units from the screen's middle to the farthest edge of what it holds
+    };
     std::vector<Piece> pieces;
+    std::vector<Menu> menus;
     engine::Ref<KnockOutFeed> feedback;
     float feedbackReserve = 480.0f; // as built
 
@@ -277,15 +284,31 @@ public:
             pieces.push_back({engine::Ref<engine::RectTransform>(rect), rect->anchoredPosition()});
         }
     }
+    // A full-screen menu panel; what it holds is measured as built, on the portrait reference.
+    void AddMenu(GameObject& panel) {
+        auto* rect = panel.GetComponent<engine::RectTransform>();
+        if (!rect) {
+            return;
+        }
+        float reach = 0.0f;
+        const engine::Transform& held = panel.transform();
+        for (int i = 0; i < held.childCount(); ++i) {
+            if (const auto* part = held.GetChild(i).gameObject().GetComponent<engine::RectTransform>()) {
+                reach = std::max(reach, VerticalReach(*part));
+            }
+        }
+        menus.push_back({engine::Ref<engine::RectTransform>(rect), reach});
+    }
 
 protected:
     // Late, before the frame's layout, so that a window just resized is drawn at its own scale.
     void LateUpdate() override {
-        const float scale = ScaleFor(runtime().Get<engine::Screen>().size());
-        if (scale == mApplied) {
+        const glm::vec2 screen = runtime().Get<engine::Screen>().size();
+        if (screen == mAppliedFor) {
             return;
         }
-        mApplied = scale;
+        mAppliedFor = screen;
+        const float scale = ScaleFor(screen);
         for (const Piece& piece : pieces) {
             if (piece.rect) {
                 piece.rect->SetAnchoredPosition(piece.offset * scale);
@@ -295,11 +318,33 @@ protected:
         if (feedback) {
             feedback->topReserve = feedbackReserve * scale;
         }
+        // The canvas's height in its own units: the reference's, or more on a window taller than it.
+        const float fit = std::min(screen.x / kReference.x, screen.y / kReference.y);
+        const float halfHeight = fit > 0.0f ? 0.5f * screen.y / fit : 0.5f * kReference.y;
+        for (const Menu& menu : menus) {
+            if (menu.panel && menu.reach > 0.0f) {
+                const float grown = std::clamp((halfHeight - kMenuMargin) / menu.reach, 1.0f, scale);
+                menu.panel->transform().SetLocalScale(glm::vec3(grown, grown, 1.0f));
+            }
+        }
     }
 
 private:
     static constexpr float kMostScale = 1.35f;
-    float mApplied = 1.0f;
+    static constexpr glm::vec2 kReference{1080.0f, 1920.0f};
+    // Canvas units a grown menu keeps from the top and the bottom of the screen.
+    static constexpr float kMenuMargin = 24.0f;
+
+    // How far `part` reaches up or down from the middle of a reference-sized parent.
+    static float VerticalReach(const engine::RectTransform& part) {
+        const float span = (part.anchorMax.y - part.anchorMin.y) * kReference.y;
+        const float height = span + part.sizeDelta.y;
+        const float pivot = part.anchorMin.y * kReference.y + span * part.pivot.y + part.anchoredPosition().y;
+        const float bottom = pivot - part.pivot.y * height - 0.5f * kReference.y;
+        return std::max(std::abs(bottom), std::abs(bottom + height));
+    }
+
+    glm::vec2 mAppliedFor{-1.0f};
 };
 
 // A pickup's label floats over its pickup; near the screen's edge it would be cut in half there. A label
@@ -949,6 +994,9 @@ MatchScreens BuildMatchScreens(engine::Scene& scene) {
     }
     for (int i = 0; i < screens.DragToMovePanel->transform().childCount(); ++i) {
         wide.Add(screens.DragToMovePanel->transform().GetChild(i).gameObject());
+    }
+    for (const engine::Ref<GameObject>& menu : clear.menus) {
+        wide.AddMenu(*menu);
     }
     wide.feedback = &feedback;
     wide.feedbackReserve = feedback.topReserve;

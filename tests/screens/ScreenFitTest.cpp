@@ -242,6 +242,61 @@ bool Inside(const Rect& inner, const Rect& outer) {
            inner.max.x <= outer.max.x + kSlack && inner.max.y <= outer.max.y + kSlack;
 }
 
+// The width to spare on a wide window lets the top bar grow; the menus over the match read as large as
+// it, or as large as the window's height lets them.
+TEST(ScreenFit, MenusReadAsLargeAsTheTopBar) {
+    struct Case {
+        const char* panel;
+        void (UIManager::*open)();
+    };
+    const Case cases[] = {
+        {"pausePanel", &UIManager::openPauseMenu},
+        {"ScorePanel", &UIManager::openGameWinMenu},
+        {"ScorePanel", &UIManager::openGameLoseMenu},
+        {"RatePanel", &UIManager::openRateMenu},
+        {"secondChancePanel", &UIManager::openSecondChanceMenu},
+        {"afterIntAdPanel", &UIManager::openAfterIntAdPanel},
+        {"preMatchPanel", &UIManager::openPreMatchMenu},
+        {"mainMenuPanel", &UIManager::openMainMenu},
+    };
+    // Pixels per canvas unit, as drawn.
+    const auto drawnScale = [](const GameObject& object) {
+        return RectOf(object).height() / object.GetComponent<engine::RectTransform>()->rect().height();
+    };
+    for (const WindowSize& size : kSizes) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(Named(size) + ": " + c.panel);
+            test::MatchFixture f(3);
+            OpenClassicMatch(f, size);
+            f.StartPlaying();
+            auto& ui = f.runtime().Get<engine::UiSystem>();
+            ui.Layout();
+            GameObject* bar = FindActive(f.scene(), "TopBar");
+            ASSERT_NE(bar, nullptr);
+            const float barScale = drawnScale(*bar);
+            (f.screens().*c.open)();
+            f.Frames(1);
+            ui.Layout();
+            GameObject* panel = FindActive(f.scene(), c.panel);
+            GameObject* card = FindPath(f.scene(), std::string(c.panel) + "/Card");
+            ASSERT_TRUE(panel && card);
+            // Whether its farthest part comes near an edge of the window, up or down: then it can grow no
+            // more.
+            const float middle = 0.5f * static_cast<float>(size.height);
+            float reach = 0.0f;
+            for (int i = 0; i < panel->transform().childCount(); ++i) {
+                const GameObject& part = panel->transform().GetChild(i).gameObject();
+                if (part.activeSelf()) {
+                    reach = std::max({reach, RectOf(part).max.y - middle, middle - RectOf(part).min.y});
+                }
+            }
+            const bool nearAnEdge = reach >= 0.95f * middle;
+            EXPECT_TRUE(drawnScale(*card) >= barScale * 0.99f || nearAnEdge)
+                << "the card is drawn at " << drawnScale(*card) << " pixels a unit, the bar at " << barScale;
+        }
+    }
+}
+
 // The tallest band across `box` that none of `pieces` reaches into, between them or at the box's ends.
 float LargestEmptyBand(const Rect& box, std::vector<Rect> pieces) {
     std::sort(pieces.begin(), pieces.end(), [](const Rect& a, const Rect& b) { return a.min.y < b.min.y; });
