@@ -15,6 +15,9 @@ constexpr float kSplashGrowth = 2.5f;
 constexpr float kShakeAmount = 0.012f;
 // The aura breathes at this period, in seconds.
 constexpr float kAuraPeriod = 0.5f;
+// Canvas units a pop keeps from the player's plate: the plate follows the player in the same late phase,
+// so it may still move by a frame's worth after the pop is placed.
+constexpr float kPlateGap = 24.0f;
 
 void Show(engine::Component* part, bool shown) {
     if (part && part->gameObject().activeSelf() != shown) {
@@ -49,6 +52,12 @@ void KnockOutFeed::ShowKnockOut(const std::string& line, const std::string& vict
     mPopAt = where;
     mPopAge = 0.0f;
     mPlace.Find(scene());
+    if (!mPlayerPlate) {
+        const engine::GameObject* player = scene().FindWithTag("player");
+        const auto* carrier = player ? player->GetComponent<NamePlateCarrier>() : nullptr;
+        const engine::GameObject* panel = carrier ? carrier->NamePlateObject() : nullptr;
+        mPlayerPlate = panel ? panel->GetComponent<NamePlateFit>() : nullptr;
+    }
     if (engine::Camera* camera = shake ? mPlace.mainCamera.Get() : nullptr) {
         if (!mShaken) {
             mRestRect = camera->rect;
@@ -137,7 +146,8 @@ void KnockOutFeed::LateUpdate() {
         if (onScreen) {
             // Quick out, a hold, then a fade while it drifts up.
             const float grow = std::min(1.0f, kPopStartScale + t * 4.0f);
-            const glm::vec2 at = OnScreen(*pop, glm::vec2(local.x, local.y + 200.0f + kPopRise * t), grow);
+            const glm::vec2 over = OnScreen(*pop, glm::vec2(local.x, local.y + 200.0f + kPopRise * t), grow);
+            const glm::vec2 at = ClearOfPlayerPlate(over, pop->rectTransform()->sizeDelta * 0.5f * grow);
             pop->transform().SetLocalPosition(glm::vec3(at, 0.0f));
             pop->transform().SetLocalScale(glm::vec3(grow));
             pop->color.a = t < 0.6f ? 1.0f : 1.0f - (t - 0.6f) / 0.4f;
@@ -190,6 +200,32 @@ glm::vec2 KnockOutFeed::OnScreen(const engine::Component& part, const glm::vec2&
     const glm::vec2 low = canvas.min + half;
     const glm::vec2 high = canvas.max - half - glm::vec2(0.0f, topReserve);
     return glm::clamp(at, low, glm::max(low, high));
+}
+
+glm::vec2 KnockOutFeed::ClearOfPlayerPlate(const glm::vec2& at, const glm::vec2& half) const {
+    const NamePlateFit* plate = mPlayerPlate.Get();
+    if (!plate || !plate->onScreen || plate->covered || !mPlace.MainCanvas) {
+        return at;
+    }
+    const glm::vec2 reach = half + plate->halfSize + glm::vec2(kPlateGap);
+    const glm::vec2 gap = glm::abs(at - plate->center);
+    if (gap.x >= reach.x || gap.y >= reach.y) {
+        return at;
+    }
+    const engine::Rect canvas = mPlace.MainCanvas->rect();
+    const float above = plate->center.y + reach.y;
+    if (above + half.y <= canvas.max.y - topReserve) {
+        return {at.x, above};
+    }
+    const float below = plate->center.y - reach.y;
+    if (below - half.y >= canvas.min.y) {
+        return {at.x, below};
+    }
+    // No room over or under (a squat window): beside it, on the side with more room.
+    const bool right = plate->center.x - canvas.min.x < canvas.max.x - plate->center.x;
+    const float beside = plate->center.x + (right ? reach.x : -reach.x);
+    return {std::clamp(beside, canvas.min.x + half.x, std::max(canvas.min.x + half.x, canvas.max.x - half.x)),
+            at.y};
 }
 
 void KnockOutFeed::EndShake() {

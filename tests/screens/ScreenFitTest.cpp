@@ -6,6 +6,7 @@
 #include "engine/render.h"
 #include "engine/ui.h"
 
+#include "combat/ScreenLabel.h"
 #include "content/MainMenuScene.h"
 #include "content/MatchScreens.h"
 #include "content/UiKit.h"
@@ -240,6 +241,47 @@ bool Inside(const Rect& inner, const Rect& outer) {
     constexpr float kSlack = 0.5f; // rounding of the layout
     return inner.min.x >= outer.min.x - kSlack && inner.min.y >= outer.min.y - kSlack &&
            inner.max.x <= outer.max.x + kSlack && inner.max.y <= outer.max.y + kSlack;
+}
+
+// The player's eye stays on its own fighter: a knock-out's pop, wherever the fighter went down and for
+// its whole life, never covers the player's name plate.
+TEST(ScreenFit, AKnockOutPopNeverCoversThePlayersPlate) {
+    struct Case {
+        const char* where;
+        glm::vec3 fromPlayer; // where the bot goes down
+    };
+    const Case cases[] = {
+        {"far ahead", {0.0f, -4.0f, 60.0f}},
+        {"just ahead", {0.0f, -10.0f, 6.0f}},
+        {"beside", {5.0f, -10.0f, 0.0f}},
+        {"just behind", {0.0f, -10.0f, -5.0f}},
+    };
+    for (const WindowSize& size : kSizes) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(Named(size) + ": " + c.where);
+            test::MatchFixture f(3);
+            OpenClassicMatch(f, size);
+            f.StartPlaying();
+            const auto* carrier = f.player().GetComponent<NamePlateCarrier>();
+            ASSERT_TRUE(carrier && carrier->NamePlateObject());
+            const engine::GameObject& plate =
+                carrier->NamePlateObject()->transform().GetChild(0).gameObject();
+            f.bot(2).transform().SetPosition(f.player().transform().position() + c.fromPlayer);
+            auto& ui = f.runtime().Get<engine::UiSystem>();
+            int popped = 0;
+            for (int frame = 0; frame < 90; ++frame) {
+                f.Frames(1);
+                ui.Layout();
+                GameObject* pop = FindActive(f.scene(), "KnockOutPop");
+                if (!pop || !plate.activeInHierarchy()) {
+                    continue;
+                }
+                ++popped;
+                EXPECT_FALSE(Overlap(RectOf(*pop), RectOf(plate))) << "frame " << frame;
+            }
+            EXPECT_GT(popped, 0) << "the knock-out popped beside the player's plate";
+        }
+    }
 }
 
 // The width to spare on a wide window lets the top bar grow; the menus over the match read as large as
