@@ -339,6 +339,46 @@ TEST(ScreenFit, MenusReadAsLargeAsTheTopBar) {
     }
 }
 
+// The fighters' plates float over the arena, under the buttons of play: a plate that drifts into the
+// madness button's corner or under the pause button is drawn before them, so its text never shows on
+// their faces.
+TEST(ScreenFit, NamePlatesAreDrawnUnderThePlayButtons) {
+    const auto within = [](const engine::Component& item, const GameObject& root) {
+        for (const engine::Transform* at = &item.transform(); at; at = at->parent()) {
+            if (&at->gameObject() == &root) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const WindowSize& size : kSizes) {
+        SCOPED_TRACE(Named(size));
+        test::MatchFixture f(3);
+        OpenClassicMatch(f, size);
+        f.StartPlaying();
+        auto& ui = f.runtime().Get<engine::UiSystem>();
+        ui.Layout();
+        GameObject* names = FindActive(f.scene(), "emptyForNames");
+        GameObject* madness = FindActive(f.scene(), "PowerUpFor15KillButton");
+        GameObject* pause = FindActive(f.scene(), "gamePlayPauseButton");
+        ASSERT_TRUE(names && madness && pause);
+        const std::vector<engine::UiDrawItem>& items = ui.frame().items;
+        int lastPlatePart = -1;
+        int firstButtonPart = static_cast<int>(items.size());
+        for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+            const engine::Component& part = *items[i].component;
+            if (within(part, *names)) {
+                lastPlatePart = i;
+            } else if ((within(part, *madness) || within(part, *pause)) && i < firstButtonPart) {
+                firstButtonPart = i;
+            }
+        }
+        ASSERT_GE(lastPlatePart, 0) << "no name plate is drawn in play";
+        ASSERT_LT(firstButtonPart, static_cast<int>(items.size())) << "the play buttons are not drawn";
+        EXPECT_LT(lastPlatePart, firstButtonPart) << "a name plate is drawn over a play button";
+    }
+}
+
 // The tallest band across `box` that none of `pieces` reaches into, between them or at the box's ends.
 float LargestEmptyBand(const Rect& box, std::vector<Rect> pieces) {
     std::sort(pieces.begin(), pieces.end(), [](const Rect& a, const Rect& b) { return a.min.y < b.min.y; });
