@@ -217,15 +217,14 @@ glm::vec2 KnockOutFeed::ClearOfPlayerPlate(const glm::vec2& at, const glm::vec2&
     if (above + half.y <= canvas.max.y - topReserve) {
         return {at.x, above};
     }
-    const float below = plate->center.y - reach.y;
-    if (below - half.y >= canvas.min.y) {
-        return {at.x, below};
-    }
-    // No room over or under (a squat window): beside it, on the side with more room.
+    // Beside it, on the side with more room, where the window is wide enough: under it the pop would
+    // hide the player's own fighter.
     const bool right = plate->center.x - canvas.min.x < canvas.max.x - plate->center.x;
     const float beside = plate->center.x + (right ? reach.x : -reach.x);
-    return {std::clamp(beside, canvas.min.x + half.x, std::max(canvas.min.x + half.x, canvas.max.x - half.x)),
-            at.y};
+    if (beside - half.x >= canvas.min.x && beside + half.x <= canvas.max.x) {
+        return {beside, at.y};
+    }
+    return {at.x, std::max(plate->center.y - reach.y, canvas.min.y + half.y)};
 }
 
 void KnockOutFeed::EndShake() {

@@ -61,8 +61,8 @@ private:
     void EndShake();
     // `at` moved just enough that `part`, drawn at `scale`, is wholly on screen and under the top bar.
     glm::vec2 OnScreen(const engine::Component& part, const glm::vec2& at, float scale) const;
-    // `at` moved off the player's own name plate, over it where there is room under the top bar, else
-    // under it; `half` is the half size of what stands there.
+    // `at` moved off the player's own name plate: over it where there is room under the top bar, else
+    // beside it, else under it; `half` is the half size of what stands there.
     glm::vec2 ClearOfPlayerPlate(const glm::vec2& at, const glm::vec2& half) const;
 
     ScreenLabelPlacement mPlace;
