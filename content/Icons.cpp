@@ -186,6 +186,15 @@ engine::Sprite StarToPick() {
     return sprite;
 }
 
+engine::Sprite Star() {
+    static const engine::Sprite sprite = Make("icon.star", [](Painter& p, const Rect& r, const Color& tint) {
+        // Its outer points sit on a circle, which leaves more of the star above the middle than below.
+        const glm::vec2 lower(0.0f, Side(r) * 0.025f);
+        p.FillPolygon(StarPoints(Rect{r.min - lower, r.max - lower}, 0.45f), tint);
+    });
+    return sprite;
+}
+
 std::array<glm::vec2, 10> StarPoints(const Rect& r, float inner, float inset) {
     const float outer = Side(r) * 0.5f - inset;
     std::array<glm::vec2, 10> points;

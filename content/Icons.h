@@ -24,6 +24,8 @@ engine::Sprite Flame(); // madness
 // A rating star not yet picked: a gold rim round a near-white face, so the row reads as stars to tap on a
 // white card (a picked star is the solid gold one).
 engine::Sprite StarToPick();
+// A solid five-pointed star (a rank's degrees), set a little low so that it looks centred.
+engine::Sprite Star();
 
 // A five-pointed star in `r`, point up: its ten corners, the inner ones at `inner` of the outer radius, all
 // drawn in by `inset` (half a rim's width keeps a stroked rim inside `r`).

@@ -5,6 +5,7 @@
 
 #include "bots/CharacterManager.h"
 #include "content/CharacterArt.h"
+#include "content/Icons.h"
 #include "content/UiKit.h"
 #include "game/PlayerFlags.h"
 #include "screens/Congrats.h"
@@ -112,7 +113,7 @@ void BuildMedalPanels(engine::Scene& scene) {
                                 {0.5f, 0.06f}, {900.0f, 130.0f}, {0.0f, 0.0f}, ui::colour::kGold);
         for (int star = 0; star < 4; ++star) {
             engine::Image& image = ui::Picture(
-                badge, "Star" + std::to_string(star), engine::sprites::Star(), {0.5f, 0.2f}, {110.0f, 110.0f},
+                badge, "Star" + std::to_string(star), icons::Star(), {0.5f, 0.2f}, {110.0f, 110.0f},
                 {(static_cast<float>(star) - 1.5f) * kStarSpacing, 0.0f}, ui::colour::kGold);
             image.raycastTarget = false;
             view.stars.emplace_back(&image.gameObject());

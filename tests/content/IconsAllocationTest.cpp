@@ -56,9 +56,13 @@ TEST(Icons, DrawInsideTheirRectangleWithoutAllocating) {
     };
     namespace icons = content::icons;
     const Case cases[] = {
-        {"Drop", icons::Drop},   {"Bolt", icons::Bolt}, {"Skull", icons::Skull},     {"Clock", icons::Clock},
-        {"Heart", icons::Heart}, {"Hand", icons::Hand}, {"Crown", icons::Crown},     {"Pause", icons::Pause},
-        {"Play", icons::Play},   {"Home", icons::Home}, {"Restart", icons::Restart}, {"Flame", icons::Flame},
+        {"Drop", icons::Drop},       {"Bolt", icons::Bolt},
+        {"Skull", icons::Skull},     {"Clock", icons::Clock},
+        {"Heart", icons::Heart},     {"Hand", icons::Hand},
+        {"Crown", icons::Crown},     {"Pause", icons::Pause},
+        {"Play", icons::Play},       {"Home", icons::Home},
+        {"Restart", icons::Restart}, {"Flame", icons::Flame},
+        {"Star", icons::Star},       {"StarToPick", icons::StarToPick},
     };
     const engine::Rect rect{{100.0f, 200.0f}, {180.0f, 260.0f}};
     for (const Case& c : cases) {
