@@ -42,13 +42,15 @@ constexpr std::array<Band, 9> kBands = {{
 // long as finding the lobby takes: the room to roam sets its length. Regions split that room with gaps, and
 // the shrinking floors lose it to holes, narrow arms and falling tiles, so both are drawn larger than the
 // table's radius; the pair a little more than the other regions, since its two platforms hold the whole
-// lobby, and the islands most of all, whose far islands hold more than half their floor and go first.
+// lobby, and the islands and the ring most of all: the islands' far islands hold more than half their
+// floor and go first, and the ring's band is the only ground between two edges, so any push across it
+// from a bot over the hole ends at one of them unless the band is wide.
 float RoomFor(content::ArenaFamily family, ArenaShape shape) {
     switch (family) {
     case content::ArenaFamily::Regions:
         return shape == ArenaShape::Pair ? 1.2f : 1.14f;
     case content::ArenaFamily::Platforms:
-        return shape == ArenaShape::Islands ? 1.55f : 1.4f;
+        return shape == ArenaShape::Islands ? 1.55f : shape == ArenaShape::Ring ? 1.6f : 1.4f;
     default:
         return 1.0f;
     }
@@ -101,10 +103,14 @@ float ShapeStrengthFor(ArenaShape shape) {
 }
 
 // The ring's hole takes the middle of the fight, where the player turns to meet the lobby: a full lobby
-// there surrounds the player from both sides of the ring at once, so it comes one bot short until the
-// bots are seasoned enough that the hole's edge is as much their danger as the player's.
+// there surrounds the player from both sides of the ring at once, so it comes two bots short, and one
+// short after level 90, until the bots are seasoned enough that the hole's edge is as much their danger
+// as the player's.
 int LobbyFor(ArenaShape shape, int level, int bots) {
-    return shape == ArenaShape::Ring && level <= 120 ? bots - 1 : bots;
+    if (shape != ArenaShape::Ring || level > 120) {
+        return bots;
+    }
+    return bots - (level <= 90 ? 2 : 1);
 }
 
 float Strength(const StrengthTable& table, int level) {
