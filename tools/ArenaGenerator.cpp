@@ -96,7 +96,7 @@ float ShapeStrengthFor(ArenaShape shape) {
     case ArenaShape::Quad:
         return 1.5f;
     case ArenaShape::Islands:
-        return 1.2f;
+        return 1.1f;
     default:
         return 1.0f;
     }
@@ -538,8 +538,10 @@ Starts StartPlaces(ArenaShape shape, float r, int bots) {
         for (int i = 0; i < 4; ++i) {
             places.push_back(Polar(0.72f * r, 45.0f + 90.0f * static_cast<float>(i)));
         }
+        // The home island's bots near its rim (it reaches 0.42 of the radius): nearer the player, the
+        // four of them would close on it together within the first seconds, from every side at once.
         for (int i = 0; i < 4; ++i) {
-            places.push_back(Polar(0.34f * r, 90.0f * static_cast<float>(i)));
+            places.push_back(Polar(0.38f * r, 90.0f * static_cast<float>(i)));
         }
         places.push_back(Polar(0.45f * r, 45.0f));
         // The later, seasoned slots take the far places.
