@@ -1,5 +1,6 @@
 // tests/e2e/AutopilotTest.cpp: the autopilot as it plays through the real program.
 #include "support/Program.h"
+#include "support/SmallArena.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -19,14 +20,17 @@ double TurnedLeftOf(const json& forward, double toX, double toZ) {
     return (facing - bearing) * 180.0 / 3.14159265358979;
 }
 
-// A lone bot straight ahead of the player, the other two far off: a perfect autopilot turns a little left of
-// it, since the water leaves from the fighter's right and flies straight ahead, and its stream lands.
+// A lone bot straight ahead of the player, the other two far off on a small floor with a lobby of three: a
+// perfect autopilot turns a little left of it, since the water leaves from the fighter's right and flies
+// straight ahead, and its stream lands.
 TEST(Autopilot, TurnsItsStreamOntoTheBotAhead) {
     test::TempDir data;
+    const test::SmallArena arena(30.0, 3);
     const auto run = test::RunScript("frames 1\nload 1\nframes 1\npress preMatchPlayButton\nwait 3.05\n"
                                      "place bot:1 -24 3 -18\nplace bot:2 24 3 -18\nplace player 0 3 0\n"
                                      "place bot:0 0 3 12\nwait 0.5\nstate\nquit\n",
-                                     {"--seed", "5", "--data-dir", data.path().string(), "--autopilot", "1"});
+                                     {"--seed", "5", "--data-dir", data.path().string(), "--autopilot", "1"},
+                                     {arena.Env()});
     ASSERT_EQ(run.status, 0) << run.err;
     const auto lines = run.Lines();
     ASSERT_EQ(lines.size(), 1u);

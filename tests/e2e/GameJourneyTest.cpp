@@ -1,6 +1,7 @@
 // tests/e2e/GameJourneyTest.cpp: one player's journey through the real program, from the first run to a
 // restarted survive match, with the saved progress checked at every step and read back by a second run.
 #include "support/Program.h"
+#include "support/ShippedArenas.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -55,8 +56,13 @@ TEST(GameJourney, FromTheFirstRunThroughAWinAndHomeToARestartedSurviveMatch) {
     const size_t levelOne = journey.State();
     journey.Then("press preMatchPlayButton\nwait 3.2\n");
     const size_t fighting = journey.State();
-    // The driver has no AI: every bot of level 1 is pushed off the arena instead.
-    journey.Then("place bot:0 0 -30 0\nplace bot:1 0 -30 0\nplace bot:2 0 -30 0\nwait 3.2\n");
+    // The driver has no AI: every bot of the first level is pushed off the arena instead.
+    const int lobby = test::ShippedLobby(1);
+    std::string pushOff;
+    for (int slot = 0; slot < lobby; ++slot) {
+        pushOff += "place bot:" + std::to_string(slot) + " 0 -30 0\n";
+    }
+    journey.Then(pushOff + "wait 3.2\n");
     const size_t medal = journey.State();
     journey.Then("wait 4.5\n");
     const size_t winCard = journey.State();
@@ -121,11 +127,11 @@ TEST(GameJourney, FromTheFirstRunThroughAWinAndHomeToARestartedSurviveMatch) {
     json& play = lines[fighting];
     ASSERT_TRUE(play["match"]["playing"]) << "the countdown is over";
     EXPECT_EQ(play["prefs"]["playing"], 1);
-    ASSERT_EQ(play["bots"].size(), 3u);
+    ASSERT_EQ(play["bots"].size(), static_cast<size_t>(lobby));
     // The player's water may already have reached some bots; their falls are the player's knock-outs.
     int credited = 0;
-    for (const char* slot : {"0", "1", "2"}) {
-        credited += play["prefs"][slot] == "player" ? 1 : 0;
+    for (int slot = 0; slot < lobby; ++slot) {
+        credited += play["prefs"][std::to_string(slot)] == "player" ? 1 : 0;
     }
 
     // Win: the level counter moves on at once, the rank's first step plays over the win card.
@@ -134,7 +140,7 @@ TEST(GameJourney, FromTheFirstRunThroughAWinAndHomeToARestartedSurviveMatch) {
     EXPECT_FALSE(won["match"]["playing"]);
     EXPECT_EQ(won["match"]["remainingBot"], 0);
     EXPECT_EQ(won["match"]["killCount"], credited);
-    EXPECT_EQ(won["ui"]["texts"]["KillText"], "3/3");
+    EXPECT_EQ(won["ui"]["texts"]["KillText"], std::to_string(lobby) + "/" + std::to_string(lobby));
     EXPECT_EQ(won["prefs"]["playing"], 0);
     EXPECT_EQ(won["prefs"]["levelClassic"], 2);
     EXPECT_EQ(won["prefs"]["levelSurvive"], 1) << "a classic win leaves survive's level alone";
@@ -221,7 +227,8 @@ TEST(GameJourney, FromTheFirstRunThroughAWinAndHomeToARestartedSurviveMatch) {
     EXPECT_TRUE(Shown(counting, "timeCounterPanel"));
     EXPECT_FALSE(Shown(counting, "afterIntAdPanel"));
     EXPECT_FALSE(Shown(counting, "preMatchPanel"));
-    EXPECT_EQ(counting["bots"].size(), 3u);
+    EXPECT_EQ(counting["bots"].size(), static_cast<size_t>(lobby))
+        << "survive's first level is the same arena";
     EXPECT_EQ(counting["prefs"]["restart"], 0);
     EXPECT_EQ(counting["prefs"]["nextLevel"], 0);
 

@@ -1,6 +1,8 @@
 // tests/e2e/MatchFlowTest.cpp: a real arena through the scenario driver: routing, the countdown with the
 // joined feed, play, steering, and a broken arena file sending the game back to the menu.
 #include "support/Program.h"
+#include "support/ShippedArenas.h"
+#include "support/SmallArena.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +23,13 @@ std::vector<json> Drive(const std::string& script, const test::TempDir& data,
     return run.Lines();
 }
 
+// The lobby's figures come from the first level's file, so the first level can grow without these tests.
+constexpr int kFirstLevel = 1;
+constexpr double kFeedStepSeconds = 0.18; // one name of the joined feed after the other
+
 TEST(MatchFlow, FreshArrivalOpensThePreMatchMenuAndPlayCountsDown) {
     test::TempDir data;
+    const size_t lobby = static_cast<size_t>(test::ShippedLobby(kFirstLevel));
     const auto lines =
         Drive("frames 1\nload 1\nstate\nframes 1\nstate\npress preMatchPlayButton\nframes 1\nstate\n"
               "wait 1\nstate\nwait 1.2\nstate\nwait 1\nstate\n",
@@ -38,26 +45,31 @@ TEST(MatchFlow, FreshArrivalOpensThePreMatchMenuAndPlayCountsDown) {
     EXPECT_TRUE(counting["ui"]["panels"]["timeCounterPanel"]);
     EXPECT_TRUE(counting["match"]["countBool"]);
     EXPECT_EQ(counting["ui"]["texts"]["timerText"], "3");
-    EXPECT_EQ(counting["bots"].size(), 3u) << "one bot per spawn point of level 1";
+    EXPECT_EQ(counting["bots"].size(), lobby) << "one bot per spawn point";
     EXPECT_EQ(counting["prefs"]["playing"], 1) << "the camera follows from the countdown on";
 
     EXPECT_EQ(lines[3]["ui"]["texts"]["timerText"], "2");
-    const std::string feed = lines[3]["ui"]["texts"]["nameText"];
-    EXPECT_EQ(feed, "<color=red>Lobby Full!</color>") << "three bots and the player joined within 0.9 s";
-
     EXPECT_EQ(lines[4]["ui"]["texts"]["timerText"], "Go!");
+    ASSERT_LT(static_cast<double>(lobby + 2) * kFeedStepSeconds, 2.2)
+        << "a lobby this big is not full by Go!";
+    const std::string feed = lines[4]["ui"]["texts"]["nameText"];
+    EXPECT_EQ(feed, "<color=red>Lobby Full!</color>") << "every bot and the player joined before Go!";
+
     const json& playing = lines[5];
     EXPECT_TRUE(playing["match"]["playing"]);
     EXPECT_FALSE(playing["match"]["countBool"]);
     EXPECT_TRUE(playing["ui"]["panels"]["KillCounterTopPanel"]);
     EXPECT_FALSE(playing["ui"]["panels"]["timeCounterPanel"]);
-    EXPECT_EQ(playing["ui"]["texts"]["KillText"], "0/3");
+    EXPECT_EQ(playing["ui"]["texts"]["KillText"], "0/" + std::to_string(lobby));
 }
 
 TEST(MatchFlow, TheFeedNamesEveryBotThenThePlayer) {
     test::TempDir data;
+    const int lobby = test::ShippedLobby(kFirstLevel);
     std::string script = "frames 1\npref string playername Ada\nload 1\nframes 1\npress preMatchPlayButton\n";
-    for (int i = 0; i < 14; ++i) {
+    // A state every 5 frames, until a little after every bot, the player and "Lobby Full!" had their turn.
+    const int states = static_cast<int>(std::ceil((lobby + 2) * kFeedStepSeconds * 60.0 / 5.0)) + 2;
+    for (int i = 0; i < states; ++i) {
         script += "frames 5\nstate\n";
     }
     const auto lines = Drive(script, data);
@@ -68,14 +80,17 @@ TEST(MatchFlow, TheFeedNamesEveryBotThenThePlayer) {
             feed.push_back(text);
         }
     }
-    const std::regex bot(R"(^[123]/4 <color=yellow>[^<]+</color>  joined!$)");
-    ASSERT_GE(feed.size(), 5u);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_TRUE(std::regex_match(feed[static_cast<size_t>(i)], bot)) << feed[static_cast<size_t>(i)];
-        EXPECT_EQ(feed[static_cast<size_t>(i)].substr(0, 4), std::to_string(i + 1) + "/4 ");
+    const std::string everyone = "/" + std::to_string(lobby + 1) + " ";
+    const std::regex bot("^[0-9]+" + everyone + "<color=yellow>[^<]+</color>  joined!$");
+    const size_t player = static_cast<size_t>(lobby);
+    ASSERT_GE(feed.size(), player + 2);
+    for (size_t i = 0; i < player; ++i) {
+        SCOPED_TRACE("bot " + std::to_string(i));
+        EXPECT_TRUE(std::regex_match(feed[i], bot)) << feed[i];
+        EXPECT_EQ(feed[i].substr(0, feed[i].find(' ') + 1), std::to_string(i + 1) + everyone);
     }
-    EXPECT_EQ(feed[3], "4/4 <color=yellow>Ada</color>  joined!");
-    EXPECT_EQ(feed[4], "<color=red>Lobby Full!</color>");
+    EXPECT_EQ(feed[player], std::to_string(lobby + 1) + everyone + "<color=yellow>Ada</color>  joined!");
+    EXPECT_EQ(feed[player + 1], "<color=red>Lobby Full!</color>");
 }
 
 TEST(MatchFlow, ThePlayerRunsAlongItsFacingAndSteersWithTheStick) {
@@ -109,14 +124,18 @@ TEST(MatchFlow, SurviveModeShowsTheClockAndRunsFaster) {
 
 // The player's water pushes a bot placed right in front of it, on the line its stream flies (right of the
 // centre), 12 units from the edge, off it; the player starts far enough back not to run off the edge itself.
+// On a small floor with a small lobby, so that the bot is over the edge before it walks out of the stream
+// and no other bot's water comes between.
 TEST(MatchFlow, PushingABotOffCreditsThePlayerGrowsItAndFreezesPlay) {
     test::TempDir data;
-    std::string script = "frames 1\nload 1\nframes 1\npress preMatchPlayButton\nwait 3.1\nplace player 0 3 "
-                         "6\nplace bot:0 2 3 18\n";
+    const test::SmallArena arena(30.0, 3);
+    std::string script = "frames 1\nload 1\nframes 1\npress preMatchPlayButton\nwait 3.1\nplace player 0 3 " +
+                         std::to_string(arena.size() - 24.0) + "\nplace bot:0 2 3 " +
+                         std::to_string(arena.size() - 12.0) + "\n";
     for (int i = 0; i < 24; ++i) {
         script += "wait 0.25\nstate\n";
     }
-    const auto lines = Drive(script, data);
+    const auto lines = Drive(script, data, {arena.Env()});
     const auto knockedOut = std::find_if(lines.begin(), lines.end(),
                                          [](const json& line) { return line["match"]["killCount"] == 1; });
     ASSERT_NE(knockedOut, lines.end()) << "the bot never fell";
@@ -185,16 +204,15 @@ double Distance(const json& a, const json& b) {
     return std::sqrt(sum);
 }
 
-// Down at 4 s, the clip, Continue: whatever happened while the player was down (on these seeds a bot the
-// player had hit falls meanwhile, booked to the player with its kill freeze), the revival's "Go!" brings the
-// whole lobby back.
+// Down at 4 s, the clip, Continue: whatever happened while the player was down (here a bot the player had
+// hit last falls as the player does, booked to the player with its kill freeze), the revival's "Go!" brings
+// the whole lobby back.
 TEST(MatchFlow, TheRevivalsGoSetsTheWholeLobbyGoing) {
     const std::string script =
         "frames 1\npress mainMenuPlayButton\nframes 2\npress preMatchPlayButton\nwait 4\n"
-        "place player 0 -30 0\nwait 1\npress secondChanceButton\nwait 3.5\nstate\n"
-        "press secondChanceContinueButton\nwait 3.05\nstate\nwait 1\nstate\n";
-    int bookedWhileDown = 0;
-    for (const int seed : {11, 21, 41, 51}) {
+        "pref string 0 player\nplace bot:0 60 -3 0\nplace player 0 -30 0\nwait 1\npress secondChanceButton\n"
+        "wait 3.5\nstate\npress secondChanceContinueButton\nwait 3.05\nstate\nwait 1\nstate\n";
+    for (const int seed : {12, 19, 31, 35}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         test::TempDir data;
         const auto run =
@@ -205,7 +223,7 @@ TEST(MatchFlow, TheRevivalsGoSetsTheWholeLobbyGoing) {
         const json& down = lines[0];
         EXPECT_TRUE(down["match"]["dead"]);
         EXPECT_FALSE(down["match"]["playing"]) << "a player who is down is not in play";
-        bookedWhileDown += down["match"]["killCount"].get<int>() > 0 ? 1 : 0;
+        EXPECT_EQ(down["match"]["killCount"], 1) << "the bot's fall is booked while the player is down";
 
         const json& go = lines[1];
         const json& later = lines[2];
@@ -215,7 +233,14 @@ TEST(MatchFlow, TheRevivalsGoSetsTheWholeLobbyGoing) {
                 continue;
             }
             SCOPED_TRACE("bot " + std::to_string(i));
-            EXPECT_GT(Distance(go["bots"][i]["position"], later["bots"][i]["position"]), 1.0) << "it moves";
+            // A bot pressed against another fighter crawls, as contact has it do.
+            const auto crawls = [&](const json& state) {
+                return state["bots"][i]["components"]["RandomMovement"]["speed"].get<double>() < 1.0;
+            };
+            if (!crawls(go) && !crawls(later)) {
+                EXPECT_GT(Distance(go["bots"][i]["position"], later["bots"][i]["position"]), 1.0)
+                    << "it moves";
+            }
             EXPECT_GT(Distance(go["bots"][i]["plate"]["position"], later["bots"][i]["plate"]["position"]),
                       1.0)
                 << "its plate follows it";
@@ -233,7 +258,6 @@ TEST(MatchFlow, TheRevivalsGoSetsTheWholeLobbyGoing) {
                 << "the velocity cap holds";
         }
     }
-    EXPECT_GT(bookedWhileDown, 0) << "the seeds still book a knock-out while the player is down";
 }
 
 // Every fighter's plate shows that fighter: texts under "ui" are keyed by object name, and every plate's
@@ -248,7 +272,7 @@ TEST(MatchFlow, EachPlateShowsItsOwnFightersNameAndFlag) {
     const json& state = lines[0];
     EXPECT_EQ(state["player"]["plate"]["name"], "Ada");
     EXPECT_TRUE(state["player"]["plate"]["active"]);
-    ASSERT_EQ(state["bots"].size(), 3u);
+    ASSERT_EQ(state["bots"].size(), static_cast<size_t>(test::ShippedLobby(kFirstLevel)));
     std::vector<std::string> shown;
     for (const json& bot : state["bots"]) {
         const json& gun = bot["components"]["BulletSpawner"];

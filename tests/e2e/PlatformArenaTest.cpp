@@ -14,10 +14,6 @@ using nlohmann::json;
 
 constexpr int kFirstPlatformsLevel = 4;
 
-int BotsOfLevel(int level) {
-    return static_cast<int>(test::ShippedArenaFile(level)["spawnPoints"].size());
-}
-
 const json* Tile(const json& state, int index) {
     for (const json& tile : state["platforms"]) {
         if (tile["index"] == index) {
@@ -51,7 +47,7 @@ TEST(PlatformArena, FromTheMenuToAWinWhileTheFirstTileWarnsSinksAndGoes) {
     script += HoldThePlayerOnTheCore(4.0) + "state\n";
     script += HoldThePlayerOnTheCore(5.0) + "state\n";
     // The bots still standing go below the arena (those the tiles took are already there).
-    for (int slot = 0; slot < BotsOfLevel(kFirstPlatformsLevel); ++slot) {
+    for (int slot = 0; slot < test::ShippedLobby(kFirstPlatformsLevel); ++slot) {
         script += "place bot:" + std::to_string(slot) + " 0 -40 0\nframes 1\n";
     }
     script += "wait 3\nstate\nquit\n";

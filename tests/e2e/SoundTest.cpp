@@ -1,6 +1,7 @@
 // tests/e2e/SoundTest.cpp: the game's events as sounds, seen in the state's "audio" entry of the real
 // program, and the sound settings across runs.
 #include "support/Program.h"
+#include "support/ShippedArenas.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -23,12 +24,13 @@ bool StartedFrom(const std::vector<nlohmann::json>& lines, size_t first, const s
                        [&](const nlohmann::json& line) { return Started(line, clip); });
 }
 
-// One match, lost: a bot the player hit last falls, then the player, set near the rim, drives off it. States
-// every quarter second from the stick on.
+// One match, lost: a bot the player hit last falls, then the player, set 10 units in from the rim of the
+// first level's round floor, drives off it. States every quarter second from the stick on.
 std::string LostMatch() {
-    std::string script =
-        "load 1\nwait 1\nstate\npress preMatchPlayButton\nwait 0.5\nstate\nwait 3.5\n"
-        "state\npref string 0 player\nplace bot:0 60 -3 0\nplace player 12 3 16\nstick 0.6 0.8\n";
+    const double out = test::ShippedArenaSize(1) - 10.0;
+    std::string script = "load 1\nwait 1\nstate\npress preMatchPlayButton\nwait 0.5\nstate\nwait 3.5\n"
+                         "state\npref string 0 player\nplace bot:0 60 -3 0\nplace player " +
+                         std::to_string(0.6 * out) + " 3 " + std::to_string(0.8 * out) + "\nstick 0.6 0.8\n";
     for (int i = 0; i < 40; ++i) {
         script += "wait 0.25\nstate\n";
     }

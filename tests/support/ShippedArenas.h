@@ -21,4 +21,14 @@ inline nlohmann::json ShippedArenaFile(int level) {
     return nlohmann::json::parse(file);
 }
 
+// How many bots level `level` brings: one per spawn point (arenas of regions list theirs by region).
+inline int ShippedLobby(int level) {
+    return static_cast<int>(ShippedArenaFile(level)["spawnPoints"].size());
+}
+
+// How far level `level`'s floor reaches out from the middle, where the player starts.
+inline double ShippedArenaSize(int level) {
+    return ShippedArenaFile(level)["size"].get<double>();
+}
+
 } // namespace test
