@@ -21,13 +21,13 @@ struct Band {
     float radius;
 };
 
-// The design table: after the first level's small lobby on a small floor, which teaches, lobbies fill up
-// over the first forty levels, and arenas widen over ninety and again for the last sixty, where the bots
-// push a player off a smaller floor within a quarter of a minute. An arena is a dozen fighters or more
-// across: room to roam and to be pushed a while before the edge, so a knock-out takes a stream kept on a bot
-// rather than one stray hit.
+// The design table: after the first level's five bots on a floor wide enough to learn the stick and the water
+// on before the last one falls, lobbies fill up over the first forty levels, and arenas widen over ninety and
+// again for the last sixty, where the bots push a player off a smaller floor within a quarter of a minute. An
+// arena is a dozen fighters or more across: room to roam and to be pushed a while before the edge, so a
+// knock-out takes a stream kept on a bot rather than one stray hit.
 constexpr std::array<Band, 9> kBands = {{
-    {1, 3, 30.0f},
+    {1, 5, 44.0f},
     {3, 6, 44.0f},
     {8, 7, 44.0f},
     {15, 7, 44.0f},

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -63,8 +64,10 @@ TEST(ArenaGenerator, EveryArenaLoadsAndKeepsItsPromises) {
             EXPECT_GT(glm::distance(spawn, arena.playerStart), 7.0f) << "no bot starts on top of the player";
         }
     }
-    EXPECT_EQ(tools::GenerateArena(1).startingKills, (std::vector<int>{0, 0, 0}))
-        << "the first level is gentle";
+    const std::vector<int> firstKills = tools::GenerateArena(1).startingKills;
+    EXPECT_FALSE(firstKills.empty());
+    EXPECT_TRUE(std::all_of(firstKills.begin(), firstKills.end(), [](int kills) { return kills == 0; }))
+        << "the first level is gentle: every bot starts fresh";
 }
 
 // At "Go!" everyone faces +z with the stick untouched: nobody may stand where another's water goes.
