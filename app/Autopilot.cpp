@@ -23,7 +23,7 @@ constexpr float kMadnessReach = 18.0f;
 constexpr float kPickupDetour = 0.6f;
 constexpr float kPickupReach = 20.0f;
 // The fighters' colliders are capsules of about this radius in their own scale.
-constexpr float kColliderRadius = 0.8f;
+constexpr float kColliderRadius = 1.0f;
 // The water appears this far ahead of a fighter, in its own scale: a bot whose whole body is nearer than
 // that is behind the muzzle, and a player backs off to get it in front again.
 constexpr float kMuzzleDistance = 1.6f;

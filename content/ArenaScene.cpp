@@ -127,7 +127,11 @@ constexpr float kFighterFloorDrag = 150.0f;
 // Water leaves a fighter above its centre, the higher the bigger it has grown: the tall collider keeps the
 // stream of a fighter grown to four times a fresh one's size on that fresh one instead of over its head.
 constexpr float kFighterReach = 6.0f;
-constexpr float kFighterRadius = 0.8f;    // the body's collider, in the fighter's own units
+// The body's collider, in the fighter's own units: a little wider than the body drawn, so that a fighter
+// grown to two and a half times another's size still has its muzzle inside that one when they touch (the
+// water leaves about 1.7 of its size out). At the body's own width, 0.8, that held only below 1.7 times: a
+// grown player pressed by a fresh bot could not wet it however it turned, and the two stayed locked.
+constexpr float kFighterRadius = 1.0f;
 constexpr float kRingRadius = 0.9f;       // booster rings sit just outside the body
 constexpr float kBotRingScale = 2.4f;     // the bots' booster visuals keep this world size
 constexpr float kTileVolumeHeight = 4.0f; // reaches over a hovering pickup
@@ -416,8 +420,8 @@ void FighterBody(GameObject& fighter, int layer) {
     body.SetFloorDrag(kFighterFloorDrag);
     // Fighters stay upright and turn only by their own steering.
     body.SetConstraints(engine::RigidbodyConstraints::FreezeRotation);
-    // As wide as the body drawn, just inside the booster rings: fighters pressed together stand so far
-    // apart that each one's muzzle is inside the other, and their water pushes them apart.
+    // Fighters pressed together stand so far apart that each one's muzzle is inside the other, and their
+    // water pushes them apart (see kFighterRadius).
     auto& capsule = fighter.AddComponent<engine::CapsuleCollider>();
     capsule.SetRadius(kFighterRadius);
     // The feet stay where the body's are, and the capsule reaches up over the head (see kFighterReach).

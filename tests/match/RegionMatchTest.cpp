@@ -310,15 +310,16 @@ TEST(RegionMatch, ARoamingBotIgnoresOtherRegionsBotsButNotThePlayer) {
         RegionFixture r({1, 1});
         r.StartQuietly();
         ASSERT_EQ(r.mover(0).AiOptions, 0);
-        // Bot 0 at region 0's end of the bridge, facing along it; on the bridge six units ahead (where no
-        // marker changes anyone's region) stands the one it sees. Its wander target is back on the far side.
-        const glm::vec3 at(-6.0f, 3.0f, 0.0f);
+        // Bot 0 at region 0's end of the bridge, facing along it; on the bridge seven and a half units ahead,
+        // clear of bot 0's body and of region 0's marker, stands the one it sees. Its wander target is back
+        // on the far side.
+        const glm::vec3 at(-6.5f, 3.0f, 0.0f);
         r.bot(0).transform().SetPosition(at);
         r.bot(0).transform().SetRotation(engine::LookRotation({1.0f, 0.0f, 0.0f}, engine::kUp));
         r.mover(1).SetEnabled(false);
         engine::GameObject& ahead = playerInSight ? r.f.player() : r.bot(1);
         engine::GameObject& aside = playerInSight ? r.bot(1) : r.f.player();
-        ahead.transform().SetPosition({0.0f, 3.0f, 0.0f});
+        ahead.transform().SetPosition({1.0f, 3.0f, 0.0f});
         aside.transform().SetPosition({-24.0f, 3.0f, 9.0f});
         engine::GameObject* behind = nullptr;
         for (const auto& point : r.match().enemyPoints[0].enemyPoints) {

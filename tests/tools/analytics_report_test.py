@@ -1,6 +1,7 @@
 """The analytics report: damaged lines are counted with their place and skipped, the figures add up, and a
 data folder written by the real game through scripted matches reads back as the matches played."""
 
+import json
 import os
 import subprocess
 import sys
@@ -79,10 +80,12 @@ class AnalyticsReport(unittest.TestCase):
     @unittest.skipUnless(os.environ.get("SPRITZEL_BINARY"), "needs the game (run through ctest)")
     def test_a_data_folder_written_by_scripted_matches(self):
         binary = os.environ["SPRITZEL_BINARY"]
+        with open(Path(__file__).resolve().parents[2] / "assets" / "arenas" / "001.json", encoding="utf-8") as file:
+            first_lobby = len(json.load(file)["spawnPoints"])
         scripts = [
-            # a win on level 1, then the next level started
+            # a win on level 1 (every bot of its lobby put off the floor), then the next level started
             "frames 1\nload 1\nframes 1\npress preMatchPlayButton\nwait 3.1\n"
-            + "".join(f"place bot:{i} 0 -30 0\n" for i in range(3))
+            + "".join(f"place bot:{i} 0 -30 0\n" for i in range(first_lobby))
             + "wait 9\npress scorePanelNextLevelButton\nframes 2\npress preMatchPlayButton\nwait 3.2\nquit\n",
             # a fall, the revival, a second fall: a loss
             "frames 1\nload 1\nframes 1\npress preMatchPlayButton\nwait 3.1\nplace player 0 -30 0\nwait 1\n"
