@@ -27,7 +27,7 @@ struct Band {
 // arena is a dozen fighters or more across: room to roam and to be pushed a while before the edge, so a
 // knock-out takes a stream kept on a bot rather than one stray hit.
 constexpr std::array<Band, 9> kBands = {{
-    {1, 5, 44.0f},
+    {1, 5, 50.0f},
     {3, 6, 44.0f},
     {8, 7, 44.0f},
     {15, 7, 44.0f},
