@@ -28,7 +28,7 @@ struct Band {
 // knock-out takes a stream kept on a bot rather than one stray hit.
 constexpr std::array<Band, 9> kBands = {{
     {1, 5, 50.0f},
-    {3, 6, 44.0f},
+    {3, 6, 47.0f},
     {8, 7, 44.0f},
     {15, 7, 44.0f},
     {25, 8, 44.0f},
