@@ -69,6 +69,10 @@ enum class Cut : uint8_t { Drawn, Far, Shadow };
 // (some 6 cm on a fighter three times this size) the filter spreads them to nothing.
 constexpr float kLeastShadowPart = 0.08f;
 
+// Gems smaller than this (largest radius, model units) are cut as bare icosahedra from afar: a few pixels
+// across, the twenty faces draw the same dot as eighty, for a quarter of the triangles.
+constexpr float kFarSmallGem = 0.09f;
+
 // The character's primitives, placed in the model frame.
 class Sculptor {
 public:
@@ -99,10 +103,11 @@ public:
              const glm::quat& rotation = engine::kIdentity, int detail = 1) {
         if (Casts(2.0f * std::max({radii.x, radii.y, radii.z}))) {
             // An icosahedron lies a fifth inside its sphere: too far for the large shells (helmets, hair).
-            const int coarse = std::max({radii.x, radii.y, radii.z}) > 0.2f ? std::min(detail, 1) : 0;
+            const float largest = std::max({radii.x, radii.y, radii.z});
+            const int coarse = largest > 0.2f ? std::min(detail, 1) : 0;
             mBuilder.AddIcosphere(Place(center, rotation, radii * 2.0f), Rgb(rgb),
                                   mCut == Cut::Drawn ? detail
-                                  : mCut == Cut::Far ? std::min(detail, 1)
+                                  : mCut == Cut::Far ? (largest < kFarSmallGem ? 0 : std::min(detail, 1))
                                                      : coarse);
         }
     }

@@ -164,6 +164,26 @@ TEST_F(CharacterModelTest, EachModelCastsItsShadowFromACoarseStandInOfItsOwnSize
     }
 }
 
+TEST_F(CharacterModelTest, EachModelIsDrawnFromAfarByACoarserCutOfTheSameOutline) {
+    for (const content::CharacterModel& character : content::Characters()) {
+        SCOPED_TRACE(character.displayName);
+        const auto* body = Hang(character).GetComponentInChildren<engine::MeshRenderer>();
+        ASSERT_NE(body, nullptr);
+        ASSERT_NE(body->farMesh, nullptr);
+        EXPECT_GT(body->farScreenHeight, 0.0f);
+        const engine::Mesh& drawn = *body->mesh;
+        const engine::Mesh& far = *body->farMesh;
+        // A full lobby draws most fighters from afar, every triangle set up on the thread that feeds a
+        // software rasteriser.
+        EXPECT_LE(far.triangleCount() * 4, drawn.triangleCount() * 3);
+        // Every part is still there: the outline, and so the batch's bounds, hardly move.
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_NEAR(far.bounds().min[axis], drawn.bounds().min[axis], 0.03f) << axis;
+            EXPECT_NEAR(far.bounds().max[axis], drawn.bounds().max[axis], 0.03f) << axis;
+        }
+    }
+}
+
 // The model's soles, in the fighter's frame.
 glm::vec3 Soles(const engine::GameObject& model) {
     const engine::Transform& fighter = *model.transform().parent();
