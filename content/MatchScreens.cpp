@@ -777,7 +777,9 @@ void BuildScore(Screens& screens, GameObject& canvas, MatchScreens& built) {
                                            {0.0f, 0.0f}, colour::kGold);
     screens.KingPanel = Ref(king);
 
-    GameObject& killedBy = ui::centred::Node(card, "killedByPanel", {0.5f, 0.8f}, {880.0f, 240.0f});
+    // Midway between the card's top and the results: it is shorter than the win card's crown, and where
+    // the crown's top is it would leave an empty band over the results.
+    GameObject& killedBy = ui::centred::Node(card, "killedByPanel", {0.5f, 0.76f}, {880.0f, 240.0f});
     killedBy.AddComponent<engine::Panel>();
     ui::centred::Label(killedBy, "Caption", "KNOCKED OUT BY", size::kSmall, {0.5f, 0.78f}, {860.0f, 70.0f},
                        {0.0f, 0.0f}, engine::Rgb(0x8A90A8));

@@ -104,6 +104,11 @@ def bot_count(arenas_dir, level):
     return sum(len(region["spawnPoints"]) for region in data["regions"])
 
 
+def floor_reach(arenas_dir, level):
+    """How far a level's floor reaches from the middle, from its arena file."""
+    return float(read_arena(arenas_dir, level)["size"])
+
+
 def read_arena(arenas_dir, level):
     path = Path(arenas_dir) / f"{level:03d}.json"
     try:
@@ -124,8 +129,10 @@ def screens(arenas_dir):
     fall or a win are timed from the frame it happens in (until), so a longer fall does not move them."""
     win1 = (*playing(), *drop_bots(bot_count(arenas_dir, 1)))
     win3 = (*playing("pref int levelClassic 3"), *drop_bots(bot_count(arenas_dir, 3)))
-    # Off the far edge of level 1's round floor, in front of the camera.
-    fall = (*playing(), "place player 0 3 -40", "until dead 5")
+    # Off the far edge of level 1's round floor, in front of the camera; a bot off the near edge.
+    edge = floor_reach(arenas_dir, 1)
+    fall = (*playing(), f"place player 0 3 {-(edge + 10):g}", "until dead 5")
+    off = f"place bot:0 0 3 {edge + 4:g}"
     win_card = ("ScorePanel", "levelClearedPanel", "KingPanel")
     return [
         Screen("menu", "Main menu, first run", menu(), panels=("mainMenuPanel", "RankBar")),
@@ -169,7 +176,7 @@ def screens(arenas_dir):
         Screen("madness", "Madness!", (*playing(CHARGED), "press PowerUpFor15KillButton", "wait 0.4"),
                panels=("KillCounterTopPanel",), fields=(("match", "getMadBool", True),),
                texts=(("MadnessBanner", "MADNESS"),)),
-        Screen("knockout", "Knock-out: a bot falls off", (*playing(), "place bot:0 0 3 34", "wait 1.7"),
+        Screen("knockout", "Knock-out: a bot falls off", (*playing(), off, "wait 1.7"),
                panels=("KillCounterTopPanel", "KnockOutFeedPanel")),
         Screen("fall", "The player falls off", (*fall, "wait 0.5"), closed=("secondChancePanel",),
                fields=(("match", "dead", True),)),
