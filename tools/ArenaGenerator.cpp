@@ -86,13 +86,15 @@ const StrengthTable& StrengthTableFor(content::ArenaFamily family) {
 
 // Some shapes are easier for the player than their family's table makes them, and their bots come stronger
 // (or weaker). Among the regions, the more platforms a lobby is split over, the fewer bots meet in each and
-// the more the player picks them off one platform at a time: the quad's bots come stronger and the pair's
-// weaker. On the islands, a grown player soon holds the home island, and the bots crossing the bridges
-// come to it one at a time.
+// the more the player picks them off one platform at a time: the trio's bots come stronger, the quad's more
+// so, and the pair's weaker. On the islands, a grown player soon holds the home island, and the bots crossing
+// the bridges come to it one at a time.
 float ShapeStrengthFor(ArenaShape shape) {
     switch (shape) {
     case ArenaShape::Pair:
         return 0.8f;
+    case ArenaShape::Trio:
+        return 1.3f;
     case ArenaShape::Quad:
         return 1.5f;
     case ArenaShape::Islands:
