@@ -22,8 +22,6 @@ constexpr float kMadnessReach = 18.0f;
 // A pickup is worth a detour when it is this much nearer than the nearest bot.
 constexpr float kPickupDetour = 0.6f;
 constexpr float kPickupReach = 20.0f;
-// The fighters' colliders are capsules of about this radius in their own scale.
-constexpr float kColliderRadius = 1.0f;
 // The water appears this far ahead of a fighter, in its own scale: a bot whose whole body is nearer than
 // that is behind the muzzle, and a player backs off to get it in front again.
 constexpr float kMuzzleDistance = 1.6f;
@@ -86,6 +84,12 @@ private:
 
 glm::vec2 Flat(const glm::vec3& v) {
     return glm::vec2(v.x, v.z);
+}
+
+// How far a fighter's body reaches out from its centre: its capsule's radius at its size.
+float BodyRadius(const engine::GameObject& fighter) {
+    const auto* capsule = fighter.GetComponent<engine::CapsuleCollider>();
+    return capsule ? capsule->radius() * fighter.transform().localScale().x : 0.0f;
 }
 
 glm::vec2 Rotate(const glm::vec2& v, float degrees) {
@@ -291,7 +295,7 @@ void Autopilot::Steer(float seconds) {
     // not left. Backing off from it would not shake it off anyway: touching, we crawl, and a bot hunting us
     // keeps up.
     const float muzzle = kMuzzleDistance * scale;
-    const float targetRadius = target ? kColliderRadius * target->transform().localScale().x : 0.0f;
+    const float targetRadius = target ? BodyRadius(*target) : 0.0f;
     if (target && targetDistance + targetRadius < muzzle) {
         mBackingOff = true;
     } else if (!target || targetDistance > muzzle + kBackOffSlack) {
@@ -311,8 +315,7 @@ void Autopilot::Steer(float seconds) {
     const float sliding = glm::length(slide);
     const bool pushedOff =
         sliding > kSlideSpeed &&
-        !AnyFloorUnder(floors,
-                       here + slide / sliding * (sliding * kSlideLookAhead + scale * kColliderRadius));
+        !AnyFloorUnder(floors, here + slide / sliding * (sliding * kSlideLookAhead + BodyRadius(*player)));
     if (pushedOff) {
         if (pusher) {
             aim = glm::normalize(Flat(pusher->transform().position()) - here);
@@ -345,7 +348,7 @@ void Autopilot::Steer(float seconds) {
 
     // Keep off the edges: the ground must be there along the way ahead, farther out the faster we go.
     const float speed = static_cast<float>(FieldProbe::Of(*player).Get("speed", 8.0));
-    const float reach = std::max(3.0f, speed * 0.5f) + scale * kColliderRadius;
+    const float reach = std::max(3.0f, speed * 0.5f) + BodyRadius(*player);
     const auto onFloor = [&](const glm::vec2& direction) {
         for (const float part : {0.35f, 0.7f, 1.0f}) {
             if (!AnyFloorUnder(floors, here + direction * reach * part)) {
