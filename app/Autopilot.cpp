@@ -36,6 +36,11 @@ constexpr double kAimRedrawSeconds = 2.0;
 // A bot facing us within this angle (about 25 degrees) has its water on us, and counts as this much nearer.
 constexpr float kThreatCosine = 0.9f;
 constexpr float kThreatDiscount = 0.5f;
+// Within this much of touching (the colliders' sum, a little over for the push between them) a bot presses
+// against us; one we face stands between us and the floor ahead, and facing it means within this cosine
+// (about 45 degrees).
+constexpr float kPressedSlack = 1.15f;
+constexpr float kPressedCosine = 0.7f;
 // Sliding faster than this, with no floor where a little more than half a second of the slide would take us,
 // is being pushed off.
 constexpr float kSlideSpeed = 3.0f;
@@ -249,7 +254,9 @@ void Autopilot::Steer(float seconds) {
     forward = glm::length(forward) > 1e-4f ? glm::normalize(forward) : glm::vec2(0.0f, 1.0f);
 
     // The bot to fight: the nearest one, but a bot whose water is on us counts as nearer, since answering it
-    // is what keeps us on the floor.
+    // is what keeps us on the floor, and one pressed against us comes first: we cannot walk away from it,
+    // and while it stays we only crawl.
+    const float ownRadius = BodyRadius(*player);
     float nearestBot = std::numeric_limits<float>::infinity();
     float bestScore = std::numeric_limits<float>::infinity();
     glm::vec2 aim = forward;
@@ -274,7 +281,8 @@ void Autopilot::Steer(float seconds) {
             pusher = bot.object;
             pusherDistance = distance;
         }
-        const float score = onUs ? distance * kThreatDiscount : distance;
+        const bool pressing = distance <= (ownRadius + BodyRadius(*bot.object)) * kPressedSlack;
+        const float score = pressing ? 0.0f : onUs ? distance * kThreatDiscount : distance;
         if (score < bestScore) {
             bestScore = score;
             aim = to / distance;
@@ -357,8 +365,13 @@ void Autopilot::Steer(float seconds) {
         }
         return true;
     };
+    // Pressed against the bot we aim at, we cannot walk past it: the way ahead ends at it, whatever lies
+    // beyond. Turning away from the edge behind it would only swing the stream off it and leave us locked.
+    const glm::vec2 toTarget = target ? (Flat(target->transform().position()) - here) / targetDistance : aim;
+    const bool blockedByTarget = target && targetDistance <= (ownRadius + targetRadius) * kPressedSlack &&
+                                 glm::dot(aim, toTarget) > kPressedCosine;
     glm::vec2 choice = aim;
-    if (!onFloor(aim)) {
+    if (!blockedByTarget && !onFloor(aim)) {
         bool found = false;
         for (float turn = 30.0f; turn <= 180.0f && !found; turn += 30.0f) {
             for (const float sign : {1.0f, -1.0f}) {
