@@ -61,7 +61,8 @@ float RoomFor(content::ArenaFamily family, ArenaShape shape) {
 // as a fresh bot has three times over, so the arenas add them slowly and the lobby's size and the bots'
 // base water carry most of the climb until the last stretch. Each family has its own table, since the same
 // lobby is a different fight on each floor: on the plain floors nothing else ever thins it, so they climb
-// least over the last stretch; the shrinking floors lose bots to their falling tiles; a bot in a region
+// least over the last stretch; the shrinking floors lose bots to their falling tiles, and the ring most of
+// all over the last stretch, where its seasoned bots throw each other across the hole; a bot in a region
 // meets fewer fighters, so region bots come a little stronger, and over the last ninety levels much
 // stronger.
 struct StrengthPoint {
@@ -71,14 +72,15 @@ struct StrengthPoint {
 using StrengthTable = std::array<StrengthPoint, 5>;
 constexpr StrengthTable kPlainStrength = {{{8, 0.0f}, {15, 0.25f}, {40, 0.5f}, {90, 0.75f}, {180, 1.1f}}};
 constexpr StrengthTable kShrinkingStrength = {{{8, 0.0f}, {15, 0.25f}, {40, 0.5f}, {90, 0.75f}, {180, 1.5f}}};
-constexpr StrengthTable kRegionStrength = {{{8, 0.0f}, {15, 0.325f}, {40, 0.65f}, {90, 0.975f}, {180, 4.0f}}};
+constexpr StrengthTable kRingStrength = {{{8, 0.0f}, {15, 0.25f}, {40, 0.5f}, {90, 0.75f}, {180, 2.0f}}};
+constexpr StrengthTable kRegionStrength = {{{8, 0.0f}, {15, 0.325f}, {40, 0.65f}, {90, 0.975f}, {180, 3.6f}}};
 
-const StrengthTable& StrengthTableFor(content::ArenaFamily family) {
+const StrengthTable& StrengthTableFor(content::ArenaFamily family, ArenaShape shape) {
     switch (family) {
     case content::ArenaFamily::Regions:
         return kRegionStrength;
     case content::ArenaFamily::Platforms:
-        return kShrinkingStrength;
+        return shape == ArenaShape::Ring ? kRingStrength : kShrinkingStrength;
     default:
         return kPlainStrength;
     }
@@ -930,7 +932,7 @@ content::ArenaData GenerateArena(int level) {
                    kPatterns[static_cast<size_t>(level + level / 9) % kPatterns.size()]};
 
     const int bots = LobbyFor(arena.shape, level, rules.bots);
-    const float strength = Strength(StrengthTableFor(arena.family), level) * ShapeStrengthFor(arena.shape);
+    const float strength = Strength(StrengthTableFor(arena.family, arena.shape), level) * ShapeStrengthFor(arena.shape);
     std::vector<int> kills;
     for (int i = 0; i < bots; ++i) {
         // The later slots carry more, so a lobby mixes fresh and seasoned bots.
