@@ -15,7 +15,14 @@ uniform float uAmbientIntensity;
 uniform vec3 uFogColor;
 uniform vec3 uFog;  // start, end, on
 
-vec3 ToSrgb(vec3 c) { return pow(max(c, vec3(0.0)), vec3(1.0 / 2.2)); }
+// c^(1/2.2) from square roots: a square root is one instruction on a software rasteriser, where pow() is a
+// log2 and an exp2 per channel. Within a quarter of an 8-bit step of pow() on 0..1, and above 1 past it.
+vec3 ToSrgb(vec3 c) {
+    vec3 r2 = sqrt(max(c, vec3(0.0)));
+    vec3 r4 = sqrt(r2);
+    vec3 r8 = sqrt(r4);
+    return 0.90367878 * r2 + 0.17169959 * r4 - 0.03692680 * r8 - 0.03883114 * c;
+}
 
 // A surface of colour `base` (linear light) with normal `n` seen along `toEye`, `shadow` of the light
 // reaching it (0..1); surface: emission, smoothness, rim. The result is in sRGB, fogged by its distance from
@@ -233,9 +240,24 @@ out vec4 fragColor;
 void main() {
     vec3 direction = normalize(vFar.xyz / vFar.w - uCameraPosition);
     float up = direction.y;
-    vec3 color = up >= 0.0 ? mix(uSkyHorizon, uSkyTop, pow(up, 0.55)) : mix(uSkyHorizon, uSkyBottom, pow(-up, 0.45));
+    // One pow() for either half: both sides of a select are worked out for every pixel.
+    bool above = up >= 0.0;
+    float t = pow(abs(up), above ? 0.55 : 0.45);
+    vec3 color = mix(uSkyHorizon, above ? uSkyTop : uSkyBottom, t);
+    // The sun's powers by squaring: whole powers need no pow().
     float sun = max(dot(direction, -uLightDirection), 0.0);
-    color += uLightColor * (pow(sun, 600.0) * 0.9 + pow(sun, 12.0) * 0.12);
+    float sun4 = sun * sun;
+    sun4 *= sun4;
+    float sun8 = sun4 * sun4;
+    float sun12 = sun8 * sun4;
+    float sun64 = sun8 * sun8;
+    sun64 *= sun64;
+    sun64 *= sun64;
+    float sun512 = sun64 * sun64;
+    sun512 *= sun512;
+    sun512 *= sun512;
+    float sun600 = sun512 * sun64 * sun12 * sun12;
+    color += uLightColor * (sun600 * 0.9 + sun12 * 0.12);
     fragColor = vec4(color, 1.0);
 }
 )";
