@@ -189,6 +189,22 @@ void Triangulate(std::span<const glm::vec2> points, std::vector<size_t>& left,
     }
 }
 
+} // namespace
+
+int CircleSegments(float radiusPixels) {
+    constexpr int kFewest = 6;
+    constexpr float kMaxErrorPixels = 0.05f;
+    const int round = std::clamp(static_cast<int>(radiusPixels * 0.6f), 24, 128);
+    if (radiusPixels <= kMaxErrorPixels) {
+        return kFewest;
+    }
+    // A chord of a polygon with n corners strays r(1 - cos(pi / n)) from the circle.
+    const float enough = std::ceil(kPi / std::acos(1.0f - kMaxErrorPixels / radiusPixels));
+    return std::clamp(static_cast<int>(enough), kFewest, round);
+}
+
+namespace {
+
 // A Painter over an ImGui draw list; converts the engine's y-up pixels to ImGui's y-down ones.
 class DrawListPainter final : public Painter {
 public:
@@ -216,10 +232,10 @@ public:
                              ImDrawFlags_RoundCornersAll);
     }
     void FillCircle(const glm::vec2& center, float radius, const Color& color) override {
-        mList->AddCircleFilled(P(center), radius, ToImColor(color), Segments(radius));
+        mList->AddCircleFilled(P(center), radius, ToImColor(color), CircleSegments(radius));
     }
     void StrokeCircle(const glm::vec2& center, float radius, float thickness, const Color& color) override {
-        mList->AddCircle(P(center), radius, ToImColor(color), Segments(radius), thickness);
+        mList->AddCircle(P(center), radius, ToImColor(color), CircleSegments(radius), thickness);
     }
     void FillPolygon(std::span<const glm::vec2> points, const Color& color) override {
         if (points.size() < 3) {
@@ -274,7 +290,6 @@ public:
     }
 
 private:
-    static int Segments(float radius) { return std::clamp(static_cast<int>(radius * 0.6f), 24, 128); }
     static bool IsConvex(std::span<const glm::vec2> points) {
         float sign = 0.0f;
         for (size_t i = 0; i < points.size(); ++i) {

@@ -22,6 +22,12 @@ struct FontFiles {
     static FontFiles Default();
 };
 
+// How many corners a circle of `radiusPixels` is drawn with. Most take 24 to 128, for outlines that stay
+// round at any size; a dot a few pixels across takes only as many as keep its edge within a twentieth of a
+// pixel of the circle, since each corner costs the software rasteriser three triangles (one inside, two of
+// the anti-aliased fringe), and a flag's grid of tiny stars is dozens of dots.
+int CircleSegments(float radiusPixels);
+
 class ImGuiUiRenderer final : public UiRenderer {
 public:
     // With the window's GL context current. A missing font file is logged and ImGui's own font used.
