@@ -94,7 +94,7 @@ const StrengthTable& StrengthTableFor(content::ArenaFamily family, ArenaShape sh
 float ShapeStrengthFor(ArenaShape shape) {
     switch (shape) {
     case ArenaShape::Pair:
-        return 0.8f;
+        return 0.85f;
     case ArenaShape::Trio:
         return 1.3f;
     case ArenaShape::Quad:
