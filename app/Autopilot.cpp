@@ -297,23 +297,24 @@ void Autopilot::Steer(float seconds) {
         mNextAimDraw = mClock; // a new target: aim afresh next frame
         mBackingOff = false;
     }
-    // A target wholly inside the muzzle cannot be hit: turn away (a little to the side, to come round again)
-    // until it is in front of the muzzle. One pressed against us reaches past the muzzle with its far side,
-    // where the water still lands on it, unless we have outgrown it several times over: that one is fought,
-    // not left. Backing off from it would not shake it off anyway: touching, we crawl, and a bot hunting us
-    // keeps up.
+    // The stream runs parallel to the facing, off to the right, and is aimed by turning left until it passes
+    // through the bot; along it, the water first appears this far out. A target whose far side lies short of
+    // that along the stream cannot be hit however we turn: turn away (a little to the side, to come round
+    // again) until it is out in front of the muzzle. One pressed against us reaches past the muzzle with its
+    // far side, where the water still lands on it, unless we have outgrown it two and a half times over:
+    // then nothing but getting away from it helps, and while it touches us its own water pushes us off it.
     const float muzzle = kMuzzleDistance * scale;
+    const float side = kStreamSideOffset * scale;
     const float targetRadius = target ? BodyRadius(*target) : 0.0f;
-    if (target && targetDistance + targetRadius < muzzle) {
+    const float alongStream = std::sqrt(std::max(targetDistance * targetDistance - side * side, 0.0f));
+    if (target && alongStream + targetRadius < muzzle) {
         mBackingOff = true;
-    } else if (!target || targetDistance > muzzle + kBackOffSlack) {
+    } else if (!target || alongStream > muzzle + kBackOffSlack) {
         mBackingOff = false;
     }
     if (mBackingOff) {
         aim = Rotate(-aim, kBackOffTurnDegrees);
     }
-    // The stream runs parallel to the facing, off to the right: turn left until it passes through the bot.
-    const float side = kStreamSideOffset * scale;
     if (target && !mBackingOff && targetDistance > side) {
         aim = Rotate(aim, glm::degrees(std::asin(side / targetDistance)));
     }
