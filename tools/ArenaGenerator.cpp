@@ -932,7 +932,8 @@ content::ArenaData GenerateArena(int level) {
                    kPatterns[static_cast<size_t>(level + level / 9) % kPatterns.size()]};
 
     const int bots = LobbyFor(arena.shape, level, rules.bots);
-    const float strength = Strength(StrengthTableFor(arena.family, arena.shape), level) * ShapeStrengthFor(arena.shape);
+    const float strength =
+        Strength(StrengthTableFor(arena.family, arena.shape), level) * ShapeStrengthFor(arena.shape);
     std::vector<int> kills;
     for (int i = 0; i < bots; ++i) {
         // The later slots carry more, so a lobby mixes fresh and seasoned bots.
