@@ -324,7 +324,7 @@ void Autopilot::Steer(float seconds) {
     const float sliding = glm::length(slide);
     const bool pushedOff =
         sliding > kSlideSpeed &&
-        !AnyFloorUnder(floors, here + slide / sliding * (sliding * kSlideLookAhead + BodyRadius(*player)));
+        !AnyFloorUnder(floors, here + slide / sliding * (sliding * kSlideLookAhead + ownRadius));
     if (pushedOff) {
         if (pusher) {
             aim = glm::normalize(Flat(pusher->transform().position()) - here);
@@ -357,7 +357,7 @@ void Autopilot::Steer(float seconds) {
 
     // Keep off the edges: the ground must be there along the way ahead, farther out the faster we go.
     const float speed = static_cast<float>(FieldProbe::Of(*player).Get("speed", 8.0));
-    const float reach = std::max(3.0f, speed * 0.5f) + BodyRadius(*player);
+    const float reach = std::max(3.0f, speed * 0.5f) + ownRadius;
     const auto onFloor = [&](const glm::vec2& direction) {
         for (const float part : {0.35f, 0.7f, 1.0f}) {
             if (!AnyFloorUnder(floors, here + direction * reach * part)) {
